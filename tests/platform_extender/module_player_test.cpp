@@ -46,6 +46,13 @@ class PlayerTest : public ::testing::Test {
     player.SetHostOutputRate(host_rate);
     player.PlayerInit(0, 0, Blaster(blaster), {});
   }
+  // Finds a Sound Blaster 16, loads the file and starts it; false when the load fails.
+  bool LoadAndStart(ModulePlayer& player, const char* name) {
+    Init(player);
+    if (!player.PlayerLoad(0, 44000, name, FileService(dir_))) return false;
+    player.PlayerStart();
+    return true;
+  }
   std::vector<std::int16_t> Mix(ModulePlayer& player, double seconds) {
     std::vector<std::int16_t> out(2 * static_cast<std::size_t>(seconds * kHostRate));
     // In pieces the size a host's audio callback asks for.
@@ -185,9 +192,7 @@ TEST_F(PlayerTest, VolumeSixtyFourAndSixtyThreeSoundAlikeAndZeroIsSilentButRunsO
 
 TEST_F(PlayerTest, AVolumeChangeLandsWithinATickAndTheModuleKeepsItsPlace) {
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   player.musicVolume = 63;
   Mix(player, 0.3);
   player.musicVolume = 0;  // "No Sound"
@@ -203,9 +208,7 @@ TEST_F(PlayerTest, AVolumeChangeLandsWithinATickAndTheModuleKeepsItsPlace) {
 
 TEST_F(PlayerTest, StartPlaysFromTheBeginningEveryTime) {
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   const auto first = Mix(player, 0.3);
   player.PlayerStop();
   player.PlayerStart();
@@ -215,9 +218,7 @@ TEST_F(PlayerTest, StartPlaysFromTheBeginningEveryTime) {
 TEST_F(PlayerTest, RepeatsForeverWithoutAGap) {
   // The test module is one pattern of 64 rows (7.68 s); play well past its end.
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   auto out = Mix(player, 16.0);
   const std::size_t window = 2 * kHostRate / 100;
   for (std::size_t at = 0; at + window <= out.size(); at += window) {
@@ -228,15 +229,11 @@ TEST_F(PlayerTest, RepeatsForeverWithoutAGap) {
 
 TEST_F(PlayerTest, StartWhilePlayingLeavesTheTuneWhereItIs) {
   ModulePlayer reference;
-  Init(reference);
-  ASSERT_TRUE(reference.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  reference.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(reference, "tune.mod"));
   const auto whole = Mix(reference, 0.6);
 
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   auto out = Mix(player, 0.3);
   player.PlayerStart();
   EXPECT_EQ(player.state(), PlayerState::kPlaying);
@@ -266,9 +263,7 @@ TEST_F(PlayerTest, AfterTheLastOrderGoesOnWithTheFirstWhateverTheRestartByte) {
                {1, 0, 0, Cell(1, 428, 0xD, 0)}};  // the tone, and on at once
     Write("loop.mod", BuildModule(m));
     ModulePlayer player;
-    Init(player);
-    ASSERT_TRUE(player.PlayerLoad(0, 44000, "loop.mod", FileService(dir_)));
-    player.PlayerStart();
+    ASSERT_TRUE(LoadAndStart(player, "loop.mod"));
     const double loop_ms = 100.0 + 20.0 * (c.song_length - 1);
     const auto out = Mix(player, (loop_ms + 140.0) / 1000.0);
     const std::string what =
