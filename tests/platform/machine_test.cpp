@@ -3,6 +3,7 @@
 
 #include "pc_fixture.h"
 #include "platform/wrappers.h"
+#include "platform_extender/test_modules.h"
 
 namespace tarn::testing {
 namespace {
@@ -39,16 +40,23 @@ TEST_F(MachineTest, QuitRunsTheProgramsWayOutThenEndsWithCodeZero) {
   EXPECT_TRUE(ran);
 }
 
-TEST_F(MachineTest, ExitStopsTheMusicAndKeepsModeThree) {
-  pc.vga.memory()[0] = 'E';
-  try {
-    pc.Exit(5);
-  } catch (const platform::ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 5);
+TEST_F(MachineTest, ExitFreesTheTunePlayingOrNotAndKeepsModeThree) {
+  for (bool playing : {true, false}) {
+    platform::Machine machine(host, {});
+    ASSERT_TRUE(machine.player.LoadModule(platform::testing::BuildModule({}), 44000));
+    if (playing) machine.player.PlayerStart();
+    machine.vga.memory()[0] = 'E';
+    int code = -1;
+    try {
+      machine.Exit(5);
+    } catch (const platform::ProcessExit& exit) {
+      code = exit.code;
+    }
+    EXPECT_EQ(code, 5);
+    // The run started in mode 3 and is still in it: the screen is left as it is.
+    EXPECT_EQ(machine.vga.memory()[0], 'E');
+    EXPECT_EQ(machine.player.state(), platform::PlayerState::kNone) << playing;
   }
-  // The run started in mode 3 and is still in it: the screen is left as it is.
-  EXPECT_EQ(pc.vga.memory()[0], 'E');
-  EXPECT_EQ(pc.player.state(), platform::PlayerState::kNone);
 }
 
 }  // namespace

@@ -103,5 +103,29 @@ TEST(CheckModuleHeader, PatternsBeyondTheSongLengthMustStillBePresent) {
   EXPECT_EQ(CheckModuleHeader(file), std::optional<std::string>("patterns cut short"));
 }
 
+TEST(CheckModuleHeader, CountsFlt8PatternsInFourChannelHalves) {
+  // FLT8 order entries number 4-channel halves, two to an 8-channel pattern, and the decoder
+  // reads the halves up to the highest entry and the one after it.
+  struct Case {
+    std::vector<std::uint8_t> orders;
+    std::size_t pattern_bytes;
+  };
+  for (const Case& c :
+       {Case{{0}, 2048}, Case{{0, 2}, 4096}, Case{{4, 0, 2}, 6144}, Case{{0, 1}, 3072}}) {
+    TestModule m;
+    m.signature = "FLT8";
+    m.channels = 8;
+    m.orders = c.orders;
+    m.song_length = static_cast<int>(c.orders.size());
+    m.with_tone = false;
+    auto file = BuildModule(m);
+    file.resize(1084 + c.pattern_bytes);
+    EXPECT_EQ(CheckModuleHeader(file), std::nullopt) << c.pattern_bytes;
+    file.pop_back();
+    EXPECT_EQ(CheckModuleHeader(file), std::optional<std::string>("patterns cut short"))
+        << c.pattern_bytes;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::platform

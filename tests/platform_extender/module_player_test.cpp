@@ -15,6 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BuildModule;
+using testing::Cell;
 using testing::TestModule;
 
 constexpr std::uint32_t kHostRate = 48000;
@@ -45,6 +46,13 @@ class PlayerTest : public ::testing::Test {
     player.SetHostOutputRate(host_rate);
     player.PlayerInit(0, 0, Blaster(blaster), {});
   }
+  // Finds a Sound Blaster 16, loads the file and starts it; false when the load fails.
+  bool LoadAndStart(ModulePlayer& player, const char* name) {
+    Init(player);
+    if (!player.PlayerLoad(0, 44000, name, FileService(dir_))) return false;
+    player.PlayerStart();
+    return true;
+  }
   std::vector<std::int16_t> Mix(ModulePlayer& player, double seconds) {
     std::vector<std::int16_t> out(2 * static_cast<std::size_t>(seconds * kHostRate));
     // In pieces the size a host's audio callback asks for.
@@ -54,9 +62,17 @@ class PlayerTest : public ::testing::Test {
     return out;
   }
   static double Rms(const std::vector<std::int16_t>& s, std::size_t from = 0) {
+    return Rms(s, from, s.size());
+  }
+  static double Rms(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
     double sum = 0;
-    for (std::size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
-    return std::sqrt(sum / double(s.size() - from));
+    for (std::size_t i = from; i < to; ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(to - from));
+  }
+  // The RMS of the mixed stereo output between two moments, in milliseconds from its start.
+  static double RmsBetween(const std::vector<std::int16_t>& s, double from_ms, double to_ms) {
+    auto at = [](double ms) { return 2 * static_cast<std::size_t>(ms * kHostRate / 1000.0); };
+    return Rms(s, at(from_ms), at(to_ms));
   }
 
   fs::path dir_;
@@ -176,9 +192,7 @@ TEST_F(PlayerTest, VolumeSixtyFourAndSixtyThreeSoundAlikeAndZeroIsSilentButRunsO
 
 TEST_F(PlayerTest, AVolumeChangeLandsWithinATickAndTheModuleKeepsItsPlace) {
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   player.musicVolume = 63;
   Mix(player, 0.3);
   player.musicVolume = 0;  // "No Sound"
@@ -194,9 +208,7 @@ TEST_F(PlayerTest, AVolumeChangeLandsWithinATickAndTheModuleKeepsItsPlace) {
 
 TEST_F(PlayerTest, StartPlaysFromTheBeginningEveryTime) {
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   const auto first = Mix(player, 0.3);
   player.PlayerStop();
   player.PlayerStart();
@@ -206,15 +218,102 @@ TEST_F(PlayerTest, StartPlaysFromTheBeginningEveryTime) {
 TEST_F(PlayerTest, RepeatsForeverWithoutAGap) {
   // The test module is one pattern of 64 rows (7.68 s); play well past its end.
   ModulePlayer player;
-  Init(player);
-  ASSERT_TRUE(player.PlayerLoad(0, 44000, "tune.mod", FileService(dir_)));
-  player.PlayerStart();
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
   auto out = Mix(player, 16.0);
   const std::size_t window = 2 * kHostRate / 100;
   for (std::size_t at = 0; at + window <= out.size(); at += window) {
     std::vector<std::int16_t> piece(out.begin() + at, out.begin() + at + window);
     ASSERT_GT(Rms(piece), 1000.0) << "silent at frame " << at / 2;
   }
+}
+
+TEST_F(PlayerTest, StartWhilePlayingLeavesTheTuneWhereItIs) {
+  ModulePlayer reference;
+  ASSERT_TRUE(LoadAndStart(reference, "tune.mod"));
+  const auto whole = Mix(reference, 0.6);
+
+  ModulePlayer player;
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
+  auto out = Mix(player, 0.3);
+  player.PlayerStart();
+  EXPECT_EQ(player.state(), PlayerState::kPlaying);
+  EXPECT_NEAR(player.played_seconds(), 0.3, 0.05);
+  const auto rest = Mix(player, 0.3);
+  out.insert(out.end(), rest.begin(), rest.end());
+  EXPECT_EQ(out, whole);
+}
+
+TEST_F(PlayerTest, AfterTheLastOrderGoesOnWithTheFirstWhateverTheRestartByte) {
+  // Order 0 is 100 ms of silence, every later order 20 ms of tone (one row at speed 1), so
+  // the second pass through order 0 shows where the loop went.
+  struct Case {
+    int song_length;
+    std::uint8_t restart;
+  };
+  for (const Case& c : {Case{2, 0x00}, Case{2, 0x01}, Case{2, 0x7F}, Case{2, 0x78}, Case{128, 0x7F},
+                        Case{128, 0x40}}) {
+    TestModule m;
+    m.song_length = c.song_length;
+    m.orders.assign(static_cast<std::size_t>(c.song_length), 1);
+    m.orders[0] = 0;
+    m.restart = c.restart;
+    m.cells = {{0, 0, 0, Cell(0, 0, 0xC, 0)},     // volume 0: the tone stops
+               {0, 0, 1, Cell(0, 0, 0xF, 1)},     // speed 1
+               {0, 4, 1, Cell(0, 0, 0xD, 0)},     // next order after five rows
+               {1, 0, 0, Cell(1, 428, 0xD, 0)}};  // the tone, and on at once
+    Write("loop.mod", BuildModule(m));
+    ModulePlayer player;
+    ASSERT_TRUE(LoadAndStart(player, "loop.mod"));
+    const double loop_ms = 100.0 + 20.0 * (c.song_length - 1);
+    const auto out = Mix(player, (loop_ms + 140.0) / 1000.0);
+    const std::string what =
+        std::to_string(c.song_length) + " orders, restart byte " + std::to_string(c.restart);
+    EXPECT_LT(RmsBetween(out, 10, 90), 1.0) << what;
+    EXPECT_GT(RmsBetween(out, loop_ms - 15, loop_ms - 5), 1000.0) << what;
+    EXPECT_LT(RmsBetween(out, loop_ms + 20, loop_ms + 90), 1.0) << what << ": not order 0";
+    EXPECT_GT(RmsBetween(out, loop_ms + 105, loop_ms + 115), 1000.0) << what;
+  }
+}
+
+TEST_F(PlayerTest, ReadsFlt8AsTheDecoderDoesAndPlaysIt) {
+  // Order entries 0 and 2 name 8-channel patterns 0 and 1, each stored as two 4-channel
+  // halves: four halves of 1024 bytes, then the sample.
+  TestModule m;
+  m.signature = "FLT8";
+  m.channels = 8;
+  m.song_length = 2;
+  m.orders = {0, 2};
+  m.cells = {{0, 0, 0, Cell(1, 428)},
+             {1, 0, 0, Cell(1, 214)},
+             {2, 0, 0, Cell(1, 856)},
+             {3, 0, 3, Cell(1, 320)}};
+  const auto file = BuildModule(m);
+  ASSERT_EQ(file.size(), 1084u + 4 * 1024 + 32);
+
+  openmpt::module decoded(file);
+  EXPECT_EQ(decoded.get_num_channels(), 8);
+  ASSERT_EQ(decoded.get_num_patterns(), 2);
+  EXPECT_EQ(decoded.get_order_pattern(0), 0);
+  EXPECT_EQ(decoded.get_order_pattern(1), 1);
+  auto note = [&](int pattern, int channel) {
+    return decoded.get_pattern_row_channel_command(pattern, 0, channel,
+                                                   openmpt::module::command_note);
+  };
+  const int c5 = note(0, 0);  // period 428
+  EXPECT_EQ(note(0, 4), c5 + 12);
+  EXPECT_EQ(note(1, 0), c5 - 12);
+  EXPECT_EQ(note(1, 7), c5 + 5);
+
+  Write("flt8.mod", file);
+  auto cut = file;
+  cut.resize(1084 + 4 * 1024 - 1);
+  Write("flt8cut.mod", cut);
+  ModulePlayer player;
+  Init(player);
+  EXPECT_FALSE(player.PlayerLoad(0, 44000, "flt8cut.mod", FileService(dir_)));
+  ASSERT_TRUE(player.PlayerLoad(0, 44000, "flt8.mod", FileService(dir_)));
+  player.PlayerStart();
+  EXPECT_GT(Rms(Mix(player, 0.2)), 1000.0);
 }
 
 // The tunes the build composes, checked as the player and a listener would.

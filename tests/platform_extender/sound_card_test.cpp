@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+
 #include "platform/extender/module_player.h"
 
 namespace tarn::platform {
@@ -97,26 +100,62 @@ TEST(PlayerInit, NoHostAudioMeansNoCardWhateverTheEnvironmentSays) {
   EXPECT_EQ(printed, "No sound card detected\r\n");
 }
 
+// A host environment made of the given variables.
+HostVariable HostWith(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](const char* name) -> const char* {
+    auto it = vars.find(name);
+    return it == vars.end() ? nullptr : it->second.c_str();
+  };
+}
+
 TEST(MakeDosEnvironment, CarriesTheHostsSettingsOrASoundBlaster16WhenThereAreNone) {
+  using Vars = std::map<std::string, std::string>;
   struct Case {
-    const char* ultrasnd;
-    const char* blaster;
+    Vars host;
     bool audio;
-    std::optional<std::string> want_ultrasnd, want_blaster;
+    Vars want;
   };
   const Case cases[] = {
-      {nullptr, nullptr, true, std::nullopt, "A220 I7 D1 H5 T6"},
-      {"", "", true, std::nullopt, "A220 I7 D1 H5 T6"},
-      {nullptr, nullptr, false, std::nullopt, std::nullopt},
-      {"240,1,1,11,5", nullptr, true, "240,1,1,11,5", std::nullopt},
-      {nullptr, "A240 I5 D3 T4", true, std::nullopt, "A240 I5 D3 T4"},
-      {"240,1,1,11,5", "garbage", false, "240,1,1,11,5", "garbage"},
+      {{}, true, {{"BLASTER", "A220 I7 D1 H5 T6"}}},
+      {{{"ULTRASND", ""}, {"BLASTER", ""}}, true, {{"BLASTER", "A220 I7 D1 H5 T6"}}},
+      {{}, false, {}},
+      {{{"ULTRASND", "240,1,1,11,5"}}, true, {{"ULTRASND", "240,1,1,11,5"}}},
+      {{{"ULTRASND", "240,1,1,11,5"}, {"ULTRA16", "34C,6,0,1,0"}},
+       true,
+       {{"ULTRASND", "240,1,1,11,5"}, {"ULTRA16", "34C,6,0,1,0"}}},
+      // ULTRA16 alone is no card: the stand-in still comes.
+      {{{"ULTRA16", "34C,6,0,1,0"}},
+       true,
+       {{"ULTRA16", "34C,6,0,1,0"}, {"BLASTER", "A220 I7 D1 H5 T6"}}},
+      {{{"BLASTER", "A240 I5 D3 T4"}}, true, {{"BLASTER", "A240 I5 D3 T4"}}},
+      {{{"ULTRASND", "240,1,1,11,5"}, {"BLASTER", "garbage"}, {"PATH", "C:\\DOS"}},
+       false,
+       {{"ULTRASND", "240,1,1,11,5"}, {"BLASTER", "garbage"}}},
   };
   for (const Case& c : cases) {
-    const DosEnvironment env = MakeDosEnvironment(c.ultrasnd, c.blaster, c.audio);
-    EXPECT_EQ(env.Get("ULTRASND"), c.want_ultrasnd);
-    EXPECT_EQ(env.Get("blaster"), c.want_blaster);  // DOS names ignore case
+    const DosEnvironment env = MakeDosEnvironment(HostWith(c.host), c.audio);
+    // DOS names ignore case.
+    for (auto [asked, name] : {std::pair{"ULTRASND", "ULTRASND"}, std::pair{"ultra16", "ULTRA16"},
+                               std::pair{"Blaster", "BLASTER"}, std::pair{"PATH", "PATH"}}) {
+      auto it = c.want.find(name);
+      EXPECT_EQ(env.Get(asked), it == c.want.end() ? std::nullopt : std::optional(it->second))
+          << name << " with " << c.host.size() << " host variables";
+    }
   }
+}
+
+TEST(MakeDosEnvironment, AnUltrasoundMaxInTheProcessEnvironmentIsReportedAsOne) {
+  // What every host does.
+  ASSERT_EQ(setenv("ULTRASND", "240,1,1,11,5", 1), 0);
+  ASSERT_EQ(setenv("ULTRA16", "34C,6,0,1,0", 1), 0);
+  const DosEnvironment env = MakeDosEnvironment(ProcessVariable, true);
+  unsetenv("ULTRASND");
+  unsetenv("ULTRA16");
+  ModulePlayer player;
+  player.SetHostOutputRate(48000);
+  std::string printed;
+  player.PlayerInit(0, 1, env, [&](std::string_view text) { printed += text; });
+  EXPECT_EQ(printed, "Gravis Ultrasound Max detected at 240h with IRQ 11 on DMA 1\r\n");
 }
 
 }  // namespace

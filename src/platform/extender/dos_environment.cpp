@@ -1,6 +1,7 @@
 #include "platform/extender/dos_environment.h"
 
 #include <cctype>
+#include <cstdlib>
 
 namespace tarn::platform {
 namespace {
@@ -27,12 +28,18 @@ std::optional<std::string> DosEnvironment::Get(std::string_view name) const {
   return it->second;
 }
 
-DosEnvironment MakeDosEnvironment(const char* host_ultrasnd, const char* host_blaster,
-                                  bool host_has_audio) {
+const char* ProcessVariable(const char* name) {
+  return std::getenv(name);
+}
+
+DosEnvironment MakeDosEnvironment(const HostVariable& host_variable, bool host_has_audio) {
   DosEnvironment env;
-  if (IsSet(host_ultrasnd)) env.Set("ULTRASND", host_ultrasnd);
-  if (IsSet(host_blaster)) env.Set("BLASTER", host_blaster);
-  if (!IsSet(host_ultrasnd) && !IsSet(host_blaster) && host_has_audio) {
+  // The card settings the player reads; ULTRA16 tells an Ultrasound Max from the others.
+  for (const char* name : {"ULTRASND", "ULTRA16", "BLASTER"}) {
+    const char* value = host_variable(name);
+    if (IsSet(value)) env.Set(name, value);
+  }
+  if (!env.Get("ULTRASND") && !env.Get("BLASTER") && host_has_audio) {
     env.Set("BLASTER", kDefaultBlaster);
   }
   return env;

@@ -1,6 +1,7 @@
 // The DOS environment block the program starts with: the sound-card settings the player reads.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,11 +20,16 @@ class DosEnvironment {
   std::map<std::string, std::string> vars_;
 };
 
-// The environment of a run: the host's ULTRASND and BLASTER when set (null or empty means
-// unset). When neither is set and the host can play sound, the settings of a typical
-// Sound Blaster 16 stand in, so music plays without any setup.
-DosEnvironment MakeDosEnvironment(const char* host_ultrasnd, const char* host_blaster,
-                                  bool host_has_audio);
+// A variable of the host's environment by name; null when it is not set.
+using HostVariable = std::function<const char*(const char* name)>;
+
+// The host process's own environment, as every host passes it.
+const char* ProcessVariable(const char* name);
+
+// The environment of a run: the host's ULTRASND, ULTRA16 and BLASTER where set (null or empty
+// means unset). When neither ULTRASND nor BLASTER is set and the host can play sound, the
+// settings of a typical Sound Blaster 16 stand in, so music plays without any setup.
+DosEnvironment MakeDosEnvironment(const HostVariable& host_variable, bool host_has_audio);
 
 inline constexpr std::string_view kDefaultBlaster = "A220 I7 D1 H5 T6";
 

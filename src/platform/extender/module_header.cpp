@@ -10,6 +10,21 @@ bool IsDigit(std::uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
+// The bytes of pattern data between the header and the samples.
+std::size_t PatternBytes(const std::uint8_t* header, int channels) {
+  const std::uint8_t* orders = header + 952;
+  // Every pattern up to the highest entry of the whole table is stored, used or not; the
+  // sample data starts after them.
+  const std::size_t highest = *std::max_element(orders, orders + 128);
+  if (std::memcmp(header + 1080, "FLT8", 4) == 0) {
+    // Each 8-channel pattern is two 4-channel ones stored one after the other, and the order
+    // entries count those halves (0, 2, 4 ...): the decoder reads halves up to the highest
+    // entry and the one after it.
+    return (highest + 2u) * 64u * 4u * 4u;
+  }
+  return (highest + 1u) * 64u * static_cast<std::size_t>(channels) * 4u;
+}
+
 }  // namespace
 
 int ModuleSignatureChannels(const std::uint8_t signature[4]) {
@@ -38,11 +53,8 @@ std::optional<std::string> CheckModuleHeader(std::span<const std::uint8_t> file)
   if (std::any_of(orders, orders + 128, [](std::uint8_t p) { return p >= 128; })) {
     return "order table names a pattern above 127";
   }
-  // The layout stores every pattern up to the highest entry of the whole table; the sample
-  // data starts after them, so all of them must be there.
-  const std::size_t patterns = *std::max_element(orders, orders + 128) + 1u;
-  const std::size_t pattern_bytes = patterns * 64u * static_cast<std::size_t>(channels) * 4u;
-  if (file.size() - kModuleHeaderBytes < pattern_bytes) return "patterns cut short";
+  if (file.size() - kModuleHeaderBytes < PatternBytes(file.data(), channels))
+    return "patterns cut short";
   return std::nullopt;
 }
 

@@ -21,6 +21,15 @@ constexpr std::int32_t kStereoSeparationPercent = 60;
 constexpr std::int32_t kInterpolationTaps = 4;
 constexpr std::size_t kChunkFrames = 2048;
 
+// The kit's player goes on with the first order after the last and ignores byte 951; the
+// decoder takes a byte below the song length as the order to go back to. FFh is past any song
+// length and leaves the decoder's other readings of the byte (zero or not, 7Fh or not) as they
+// were, save for a 7Fh in a song of 128 orders, the one length at which 7Fh names an order.
+void LoopToTheFirstOrder(std::vector<std::uint8_t>& module) {
+  std::uint8_t& restart = module[951];
+  if (restart != 0 && restart < module[950]) restart = 0xFF;
+}
+
 }  // namespace
 
 // One decoded module and everything needed to turn it into host-rate frames.
@@ -147,6 +156,7 @@ std::unique_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
 bool ModulePlayer::LoadModule(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz) {
   if (state() != PlayerState::kNone) return false;
   if (CheckModuleHeader(bytes)) return false;
+  LoopToTheFirstOrder(bytes);
   std::unique_ptr<Stream> stream;
   try {
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
