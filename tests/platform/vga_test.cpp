@@ -63,6 +63,9 @@ class VgaTest : public PcTest {
     int scan;    // 0..15
     int colour;  // attribute colour of the lit pixels, identifying the row
     friend bool operator==(const Probe&, const Probe&) = default;
+    friend void PrintTo(const Probe& p, std::ostream* os) {
+      *os << "glyph " << p.glyph << " scan " << p.scan << " colour " << p.colour;
+    }
   };
   Probe ProbeLine(int y) const {
     const auto* px = pc.vga.picture().pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth;
@@ -200,19 +203,50 @@ TEST_F(VgaTest, BelowTheSplitTheDisplayRestartsAtByteZeroWithoutRowScan) {
   EXPECT_EQ(ProbeLine(399), Area(0, 199 / 16, 199 % 16));
 }
 
-TEST_F(VgaTest, LineCompareActsAtOnceInTheMiddleOfAFrame) {
+TEST_F(VgaTest, LineCompareActsWhenTheLineCounterReachesIt) {
+  // The counter is compared as each line is counted: a new value splits the frame being drawn
+  // only if the beam has not passed it yet, and every match restarts the display at cell 0.
+  struct Case {
+    const char* name;
+    unsigned before;  // the value in place before the write
+    std::uint64_t line, dot;
+    unsigned after;
+    std::vector<int> restarts_now;   // first lines of area 0 in the frame of the write
+    std::vector<int> restarts_next;  // and in the frame after it
+  };
+  const std::vector<Case> cases = {
+      {"above the beam", 0x3FF, 100, 300, 250, {251}, {251}},
+      {"below the beam", 0x3FF, 250, 300, 100, {}, {101}},
+      {"at the current line", 0x3FF, 200, 300, 200, {201}, {201}},
+      {"on the line just passed", 0x3FF, 200, 0, 199, {}, {200}},
+      {"during the retrace", 0x3FF, 412, 100, 150, {}, {151}},
+      {"moved down after a split", 100, 200, 300, 300, {101, 301}, {301}},
+      {"moved up after a split", 300, 200, 300, 100, {}, {101}},
+  };
   LoadProbeFont();
   FillAreas();
   platform::SetDisplayStart(pc, 2000);
-  FinishFrame();
-  RunTo(2, 250);
-  SetLineCompare(100);
-  FinishFrame();
-  // Lines the beam drew before the write show no split; the rest are split at line 100.
-  EXPECT_EQ(ProbeLine(249), Area(1, 249 / 16, 249 % 16));
-  EXPECT_EQ(ProbeLine(251), Area(0, (251 - 101) / 16, (251 - 101) % 16));
-  FinishFrame();
-  EXPECT_EQ(ProbeLine(101), Area(0, 0, 0));
+  std::uint64_t frame = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunTo(frame, 412, 50);
+    SetLineCompare(c.before);
+    RunTo(frame + 1, c.line, c.dot);
+    SetLineCompare(c.after);
+    const std::vector<int>* restarts[] = {&c.restarts_now, &c.restarts_next};
+    for (int f = 0; f < 2; ++f) {
+      // Past the retrace of the frame drawn (for a write during the retrace, the frame before).
+      RunTo(frame + 2 + static_cast<unsigned>(f), 0);
+      for (int y = 0; y < 400; ++y) {
+        int restart = -1;
+        for (int r : *restarts[f]) restart = y >= r ? r : restart;
+        const Probe want =
+            restart < 0 ? Area(1, y / 16, y % 16) : Area(0, (y - restart) / 16, (y - restart) % 16);
+        ASSERT_EQ(ProbeLine(y), want) << (f == 0 ? "this frame" : "next frame") << ", line " << y;
+      }
+    }
+    frame += 4;
+  }
 }
 
 TEST_F(VgaTest, DacEntryTwoColoursOnlyColourTwo) {
