@@ -180,8 +180,12 @@ TEST_F(KeyboardTest, DosInputGivesExtendedKeysAsZeroThenScanCode) {
   pc.keyboard.PressKey(Key::kF11, {});
   pc.keyboard.PressKey(Key::kKpEnter, {});
   pc.keyboard.PressKey(Key::kS, Shift());
+  // Every answer is in the buffer already: a read that has to wait lost a key or a scan code.
+  host.max_input_waits = 0;
   const std::uint8_t expected[] = {0x00, 0x48, 0x00, 0x85, 0x0D, 'S'};
   for (std::uint8_t e : expected) EXPECT_EQ(pc.dos.ReadCharNoEcho(), e);
+  // Nothing is left over: the next call waits for a new key.
+  EXPECT_THROW(pc.dos.ReadCharNoEcho(), InputRanOut);
 }
 
 TEST_F(KeyboardTest, WaitKeyGivesTheScanCodeOfAnExtendedKeyAndWaitsForTheNext) {
@@ -241,6 +245,31 @@ TEST_F(MouseTest, ShowCountAndRanges) {
   EXPECT_EQ(pc.mouse.PressInfo(0).x, 1);
   pc.mouse.SetHorizontalRange(632, 1);  // either order
   pc.mouse.SetVerticalRange(1, 192);
+  pc.mouse.HostMoveTo(639, 199);
+  EXPECT_EQ(pc.mouse.x(), 632);
+  EXPECT_EQ(pc.mouse.y(), 192);
+}
+
+TEST_F(MouseTest, ResetClearsTheCountsAndGivesTheWholeGridBack) {
+  pc.mouse.Reset();
+  pc.mouse.ShowPointer();
+  pc.mouse.HostMoveTo(80, 40);
+  pc.mouse.HostButton(0, true);
+  pc.mouse.HostButton(0, false);
+  pc.mouse.HostButton(0, true);
+  pc.mouse.SetHorizontalRange(1, 1);
+  pc.mouse.SetVerticalRange(1, 1);
+
+  pc.mouse.Reset();
+  EXPECT_EQ(pc.mouse.PressInfo(0).count, 0);
+  EXPECT_EQ(pc.mouse.ReleaseInfo(0).count, 0);
+  EXPECT_EQ(pc.mouse.x(), 320);
+  EXPECT_EQ(pc.mouse.y(), 100);
+  EXPECT_FALSE(pc.mouse.pointer_shown());
+  // Both corners of the grid are reachable again.
+  pc.mouse.HostMoveTo(0, 0);
+  EXPECT_EQ(pc.mouse.x(), 0);
+  EXPECT_EQ(pc.mouse.y(), 0);
   pc.mouse.HostMoveTo(639, 199);
   EXPECT_EQ(pc.mouse.x(), 632);
   EXPECT_EQ(pc.mouse.y(), 192);

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
 
 namespace tarn::testing {
+
+// Thrown when a test's reads have waited for input more often than it allows: a key that was
+// lost fails the test instead of hanging it.
+struct InputRanOut : std::runtime_error {
+  InputRanOut() : std::runtime_error("the program waited for input that never came") {}
+};
 
 class TestHost final : public platform::HostLink {
  public:
@@ -20,10 +27,12 @@ class TestHost final : public platform::HostLink {
   void OnInputWait() override {
     ++input_waits;
     if (on_input_wait) on_input_wait();
+    if (input_waits > max_input_waits) throw InputRanOut();
   }
   int frames = 0;
   int changed_frames = 0;
   int input_waits = 0;
+  int max_input_waits = 100'000;  // two seconds of machine time polling an empty keyboard
   std::function<void()> on_input_wait;
 };
 

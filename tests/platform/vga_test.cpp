@@ -63,7 +63,32 @@ class VgaTest : public PcTest {
     int scan;    // 0..15
     int colour;  // attribute colour of the lit pixels, identifying the row
     friend bool operator==(const Probe&, const Probe&) = default;
+    friend void PrintTo(const Probe& p, std::ostream* os) {
+      *os << "glyph " << p.glyph << " scan " << p.scan << " colour " << p.colour;
+    }
   };
+  // The pixel value of an attribute colour through the palette and the DAC.
+  std::uint32_t Rgb(int colour) const {
+    auto rgb = pc.vga.dac(pc.vga.attribute_palette(static_cast<unsigned>(colour)));
+    auto up = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
+    return up(rgb[0]) << 16 | up(rgb[1]) << 8 | up(rgb[2]);
+  }
+  std::uint32_t Pixel(int x, int y) const {
+    return pc.vga.picture()
+        .pixels[static_cast<std::size_t>(y) * Picture::kWidth + static_cast<std::size_t>(x)];
+  }
+  // Which of a cell's 16 scan lines are lit all across, one bit each; -1 when some line is
+  // partly lit.
+  int SolidLines(int row, int column) const {
+    int lines = 0;
+    for (int s = 0; s < 16; ++s) {
+      int lit = 0;
+      for (int i = 0; i < 8; ++i) lit += Pixel(column * 8 + i, row * 16 + s) != 0 ? 1 : 0;
+      if (lit != 0 && lit != 8) return -1;
+      if (lit == 8) lines |= 1 << s;
+    }
+    return lines;
+  }
   Probe ProbeLine(int y) const {
     const auto* px = pc.vga.picture().pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth;
     int bits = 0;
@@ -76,9 +101,7 @@ class VgaTest : public PcTest {
     }
     int colour = -1;
     for (int c = 0; c < 16; ++c) {
-      auto rgb = pc.vga.dac(pc.vga.attribute_palette(static_cast<unsigned>(c)));
-      auto up = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
-      if ((up(rgb[0]) << 16 | up(rgb[1]) << 8 | up(rgb[2])) == lit) colour = c;
+      if (Rgb(c) == lit) colour = c;
     }
     return {bits & 0x80 ? 1 : bits & 0x40 ? 2 : 0, bits & 0x0F, colour};
   }
@@ -200,19 +223,50 @@ TEST_F(VgaTest, BelowTheSplitTheDisplayRestartsAtByteZeroWithoutRowScan) {
   EXPECT_EQ(ProbeLine(399), Area(0, 199 / 16, 199 % 16));
 }
 
-TEST_F(VgaTest, LineCompareActsAtOnceInTheMiddleOfAFrame) {
+TEST_F(VgaTest, LineCompareActsWhenTheLineCounterReachesIt) {
+  // The counter is compared as each line is counted: a new value splits the frame being drawn
+  // only if the beam has not passed it yet, and every match restarts the display at cell 0.
+  struct Case {
+    const char* name;
+    unsigned before;  // the value in place before the write
+    std::uint64_t line, dot;
+    unsigned after;
+    std::vector<int> restarts_now;   // first lines of area 0 in the frame of the write
+    std::vector<int> restarts_next;  // and in the frame after it
+  };
+  const std::vector<Case> cases = {
+      {"above the beam", 0x3FF, 100, 300, 250, {251}, {251}},
+      {"below the beam", 0x3FF, 250, 300, 100, {}, {101}},
+      {"at the current line", 0x3FF, 200, 300, 200, {201}, {201}},
+      {"on the line just passed", 0x3FF, 200, 0, 199, {}, {200}},
+      {"during the retrace", 0x3FF, 412, 100, 150, {}, {151}},
+      {"moved down after a split", 100, 200, 300, 300, {101, 301}, {301}},
+      {"moved up after a split", 300, 200, 300, 100, {}, {101}},
+  };
   LoadProbeFont();
   FillAreas();
   platform::SetDisplayStart(pc, 2000);
-  FinishFrame();
-  RunTo(2, 250);
-  SetLineCompare(100);
-  FinishFrame();
-  // Lines the beam drew before the write show no split; the rest are split at line 100.
-  EXPECT_EQ(ProbeLine(249), Area(1, 249 / 16, 249 % 16));
-  EXPECT_EQ(ProbeLine(251), Area(0, (251 - 101) / 16, (251 - 101) % 16));
-  FinishFrame();
-  EXPECT_EQ(ProbeLine(101), Area(0, 0, 0));
+  std::uint64_t frame = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunTo(frame, 412, 50);
+    SetLineCompare(c.before);
+    RunTo(frame + 1, c.line, c.dot);
+    SetLineCompare(c.after);
+    const std::vector<int>* restarts[] = {&c.restarts_now, &c.restarts_next};
+    for (int f = 0; f < 2; ++f) {
+      // Past the retrace of the frame drawn (for a write during the retrace, the frame before).
+      RunTo(frame + 2 + static_cast<unsigned>(f), 0);
+      for (int y = 0; y < 400; ++y) {
+        int restart = -1;
+        for (int r : *restarts[f]) restart = y >= r ? r : restart;
+        const Probe want =
+            restart < 0 ? Area(1, y / 16, y % 16) : Area(0, (y - restart) / 16, (y - restart) % 16);
+        ASSERT_EQ(ProbeLine(y), want) << (f == 0 ? "this frame" : "next frame") << ", line " << y;
+      }
+    }
+    frame += 4;
+  }
 }
 
 TEST_F(VgaTest, DacEntryTwoColoursOnlyColourTwo) {
@@ -235,35 +289,96 @@ TEST_F(VgaTest, DacEntryTwoColoursOnlyColourTwo) {
   EXPECT_EQ(pc.vga.picture().pixels[8], 0xAA5500u);
 }
 
-TEST_F(VgaTest, PointerIsDrawnOverThePictureAndNeverIntoMemory) {
+TEST_F(VgaTest, PointerInvertsBothColoursOverThePictureAndNeverIntoMemory) {
+  // A glyph with lit and unlit pixels, green on blue: inverted, magenta on brown. Swapping the
+  // two colours, or inverting only one, shows differently.
+  constexpr int kRow = 5, kColumn = 10;
   auto mem = pc.vga.memory();
-  mem[(5 * 80 + 10) * 2] = 0x20;
-  mem[(5 * 80 + 10) * 2 + 1] = 0x07;
+  mem[(kRow * 80 + kColumn) * 2] = 'A';
+  mem[(kRow * 80 + kColumn) * 2 + 1] = 0x12;
   const std::vector<std::uint8_t> before(mem.begin(), mem.end());
+  auto expect_cell = [&](int fg, int bg) {
+    for (int s = 0; s < 16; ++s) {
+      const std::uint8_t bits = platform::BuiltinFont()['A' * 16 + s];
+      for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(Pixel(kColumn * 8 + i, kRow * 16 + s), Rgb((bits & (0x80 >> i)) ? fg : bg))
+            << "scan " << s << " pixel " << i;
+      }
+    }
+  };
   pc.mouse.Reset();
-  pc.mouse.HostMoveTo(10 * 8, 5 * 8);
+  pc.mouse.HostMoveTo(kColumn * 8, kRow * 8);
   pc.mouse.ShowPointer();
   FinishFrame();
   FinishFrame();
   EXPECT_TRUE(std::equal(before.begin(), before.end(), mem.begin()));
-  // 07h inverted is 70h: the blank cell shows light grey.
-  EXPECT_EQ(pc.vga.picture().pixels[(5 * 16) * Picture::kWidth + 10 * 8], 0xAAAAAAu);
+  expect_cell(5, 6);
   pc.mouse.HidePointer();
   FinishFrame();
   FinishFrame();
-  EXPECT_EQ(pc.vga.picture().pixels[(5 * 16) * Picture::kWidth + 10 * 8], 0x000000u);
+  expect_cell(2, 1);
 }
 
-TEST_F(VgaTest, BlinkingCellsLoseTheirForegroundHalfTheTime) {
+TEST_F(VgaTest, TheCursorShowsOnItsCellBetweenItsStartAndEndLines) {
+  pc.video.Teletype("\r\n\r\n\r\n     ");  // the cursor to row 3, column 5, blank cells all round
+  struct Case {
+    std::uint8_t start, end;
+    int lines;  // scan lines lit while the cursor blinks on; 0: never shown
+  };
+  const Case cases[] = {
+      {0x0D, 0x0E, 0x6000},  // the mode 3 underline
+      {0x04, 0x09, 0x03F0},
+      {0x00, 0x0F, 0xFFFF},
+      {0x2D, 0x0E, 0},  // bit 5: off
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "start " << int{c.start} << " end " << int{c.end});
+    pc.video.SetCursorShape(c.start, c.end);
+    int shown = 0;
+    for (int f = 0; f < 16; ++f) {  // a whole blink period
+      FinishFrame();
+      const int lines = SolidLines(3, 5);
+      if (lines != 0) {
+        ++shown;
+        EXPECT_EQ(lines, c.lines);
+      }
+      for (auto [r, col] : {std::pair{3, 4}, {3, 6}, {2, 5}, {4, 5}})
+        EXPECT_EQ(SolidLines(r, col), 0);
+    }
+    EXPECT_EQ(shown, c.lines == 0 ? 0 : 8);
+  }
+}
+
+TEST_F(VgaTest, CharactersBlinkEverySixteenFramesAndTheCursorEveryEight) {
   auto mem = pc.vga.memory();
   mem[0] = 0xDB;
-  mem[1] = 0x8F;
+  mem[1] = 0x9F;  // blinking bright white on blue
+  pc.video.Teletype("\r\n  ");
+  pc.video.SetCursorShape(0x00, 0x0F);  // a full block on cell (1, 2)
   std::set<std::uint32_t> seen;
-  for (int f = 0; f < 40; ++f) {
+  std::vector<int> blink_changes, cursor_changes;
+  bool blink_was = false, cursor_was = false;
+  FinishFrame();  // the frame under way was partly drawn before the cells above were written
+  for (int f = 0; f < 80; ++f) {
     FinishFrame();
-    seen.insert(pc.vga.picture().pixels[0]);
+    seen.insert(Pixel(0, 0));
+    const bool blink = Pixel(0, 0) == 0xFFFFFFu;
+    const bool cursor = SolidLines(1, 2) == 0xFFFF;
+    if (f > 0 && blink != blink_was) blink_changes.push_back(f);
+    if (f > 0 && cursor != cursor_was) cursor_changes.push_back(f);
+    blink_was = blink;
+    cursor_was = cursor;
   }
-  EXPECT_EQ(seen, (std::set<std::uint32_t>{0xFFFFFFu, 0x000000u}));
+  // Off, the foreground takes the background colour.
+  EXPECT_EQ(seen, (std::set<std::uint32_t>{0xFFFFFFu, 0x0000AAu}));
+  ASSERT_GE(blink_changes.size(), 3u);
+  ASSERT_GE(cursor_changes.size(), 6u);
+  for (std::size_t i = 1; i < blink_changes.size(); ++i) {
+    EXPECT_EQ(blink_changes[i] - blink_changes[i - 1], 16) << "change " << i;
+  }
+  for (std::size_t i = 1; i < cursor_changes.size(); ++i) {
+    EXPECT_EQ(cursor_changes[i] - cursor_changes[i - 1], 8) << "change " << i;
+  }
 }
 
 TEST_F(VgaTest, AnIdleScreenIsNotRedrawn) {

@@ -180,6 +180,7 @@ void Vga::ResetToMode3(std::span<const std::uint8_t, kFontBytes> font) {
   // The mode set reprograms the display while it is blanked: no stale offset survives it.
   latched_start_ = 0;
   latched_row_scan_ = 0;
+  split_ = false;
   RebuildColours();
 }
 
@@ -224,27 +225,26 @@ void Vga::CatchUp() {
 }
 
 void Vga::RenderLines(std::uint32_t from, std::uint32_t to) {
+  const std::uint32_t lc = line_compare();
+  const std::uint32_t cell_height = (crtc_[crtc::kMaxScanLine] & 0x1F) + 1u;
   for (std::uint32_t y = from; y < to; ++y) {
-    RenderLine(y, drawing_->pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth);
+    // Below a split the display restarts at byte 0, first scan line, without the row scan.
+    const std::uint32_t shifted = split_ ? y - split_first_line_ : y + latched_row_scan_;
+    const std::uint32_t base_cell = split_ ? 0 : latched_start_;
+    const std::uint32_t row = shifted / cell_height;
+    RenderLine(y, base_cell + row * kColumns, shifted % cell_height,
+               drawing_->pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth);
+    // The counter is compared as each line is counted, so a value it has already passed waits
+    // for the next frame, and a value moved below the beam splits again when reached.
+    if (y == lc) {
+      split_ = true;
+      split_first_line_ = y + 1;
+    }
   }
 }
 
-void Vga::RenderLine(std::uint32_t y, std::uint32_t* out) const {
-  const std::uint32_t lc = line_compare();
-  const std::uint32_t cell_height = (crtc_[crtc::kMaxScanLine] & 0x1F) + 1u;
-  std::uint32_t shifted = 0;
-  std::uint32_t base_cell = 0;
-  if (y <= lc) {
-    shifted = y + latched_row_scan_;
-    base_cell = latched_start_;
-  } else {
-    // Below the split the display restarts at byte 0, first scan line, without the row scan.
-    shifted = y - (lc + 1);
-  }
-  const std::uint32_t row = shifted / cell_height;
-  const std::uint32_t scan = shifted % cell_height;
-  const std::uint32_t first_cell = base_cell + row * kColumns;
-
+void Vga::RenderLine(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan,
+                     std::uint32_t* out) const {
   const bool cursor_shown = cursor_on_ && !(crtc_[crtc::kCursorStart] & 0x20) &&
                             scan >= (crtc_[crtc::kCursorStart] & 0x1Fu) &&
                             scan <= (crtc_[crtc::kCursorEnd] & 0x1Fu);
@@ -312,6 +312,7 @@ bool Vga::FinishFrame(std::uint64_t retrace_start_ns) {
   ++frame_;
   ++frame_counter_;
   rendered_lines_ = 0;
+  split_ = false;
   // Characters blink every 16 frames, the cursor every 8; only a shown cursor costs a redraw.
   blink_on_ = (frame_counter_ / 16) % 2 == 0;
   const bool cursor_enabled = !(crtc_[crtc::kCursorStart] & 0x20);

@@ -102,7 +102,8 @@ class Vga {
  private:
   void CatchUp();  // draws every scan line the beam has passed with the current state
   void RenderLines(std::uint32_t from, std::uint32_t to);
-  void RenderLine(std::uint32_t y, std::uint32_t* out) const;
+  void RenderLine(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan,
+                  std::uint32_t* out) const;
   void RebuildColours();
   bool BlinkingCellShown() const;
   void MarkStateChanged();
@@ -136,9 +137,13 @@ class Vga {
   // Frame bookkeeping for the renderer.
   std::uint64_t frame_ = 0;           // frame being drawn
   std::uint32_t rendered_lines_ = 0;  // lines of this frame already drawn
-  std::uint64_t frame_counter_ = 0;   // for blink and cursor phases
-  bool changed_this_frame_ = true;    // a visible state change happened during this frame
-  bool last_frame_uniform_ = false;   // the last drawn frame saw no change while it was drawn
+  // Set once the line counter has matched the line compare value in this frame: the lines from
+  // split_first_line_ on show the display memory from cell 0.
+  bool split_ = false;
+  std::uint32_t split_first_line_ = 0;
+  std::uint64_t frame_counter_ = 0;  // for blink and cursor phases
+  bool changed_this_frame_ = true;   // a visible state change happened during this frame
+  bool last_frame_uniform_ = false;  // the last drawn frame saw no change while it was drawn
   bool have_picture_ = false;
   std::unique_ptr<std::array<std::uint8_t, kMemoryBytes>> memory_at_last_frame_;
   bool blink_on_at_last_frame_ = false;
