@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <vector>
 
 #include "app/program.h"
@@ -190,6 +191,9 @@ struct LogoChoice {
   int index;
   const char* bar;  // where the chooser's bar stands on the way back
 };
+void PrintTo(const LogoChoice& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DriverLogoChoices : public DriverTest, public ::testing::WithParamInterface<LogoChoice> {};
 
@@ -260,6 +264,9 @@ struct TuneCase {
   bool first, second;  // which tune files lie in the current directory
   platform::PlayerState state;
 };
+void PrintTo(const TuneCase& c, std::ostream* os) {
+  *os << (c.first ? "first" : "second");
+}
 
 class DriverTunes : public DriverTest, public ::testing::WithParamInterface<TuneCase> {};
 
