@@ -250,10 +250,6 @@ TEST_P(ChooserKeyTable, ReadsScanCodesForArrowsAndCharactersForEnterAndEsc) {
   EXPECT_EQ(menuState.escape, c.escape);
 }
 
-const platform::KeyModifiers kPlain{};
-const platform::KeyModifiers kCtrl{.ctrl = true};
-const platform::KeyModifiers kNumLock{.num_lock = true};
-
 INSTANTIATE_TEST_SUITE_P(
     Keys, ChooserKeyTable,
     ::testing::Values(

@@ -78,10 +78,6 @@ TEST_P(MenuKeys, MoveTheBarAndEnd) {
   EXPECT_EQ(pc.mouse.show_count(), 0);
 }
 
-const platform::KeyModifiers kPlain{};
-const platform::KeyModifiers kCtrl{.ctrl = true};
-const platform::KeyModifiers kNumLock{.num_lock = true};
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuKeys,
     ::testing::Values(
