@@ -43,18 +43,23 @@ void PageUp() {
   if (viewState.logoMode == 1 && before > viewState.first) viewState.saveName -= kSaveNameBytes;
 }
 
-}  // namespace
-
-void RenderView() {
-  const std::uint8_t* source = ContentBase() + viewState.top;
-  std::uint8_t* destination = DisplayMemory() + viewState.videoOffset;
-  for (int i = 0; i < kRenderedRows * kRowBytes; ++i) {
+// Draws `count` rows of the view from row `from`, as RenderView draws them.
+void RenderRows(int from, int count) {
+  const std::uint8_t* source = ContentBase() + viewState.top + from * kRowBytes;
+  std::uint8_t* destination = DisplayMemory() + viewState.videoOffset + 2 * from * kRowBytes;
+  for (int i = 0; i < count * kRowBytes; ++i) {
     std::uint8_t ch = *source++;
     // The row ends show as blanks, not as the font's glyphs for 0Dh and 0Ah.
     if (ch == 0x0A || ch == 0x0D) ch = 0x20;
     *destination++ = ch;
     *destination++ = kPageAttribute;
   }
+}
+
+}  // namespace
+
+void RenderView() {
+  RenderRows(0, kRenderedRows);
 }
 
 void PageViewer() {
@@ -69,7 +74,11 @@ void PageViewer() {
   viewState.videoOffset = kArea0;
   viewState.displayStart = kArea0Start;
   ShowDisplayStart();
-  RenderView();
+  // The wipe ends in a retrace that already took up area 1 for the coming frame, and the 26th
+  // row of area 0 is the top row of area 1: draw it only once the display has left area 1.
+  RenderRows(0, kPageRows);
+  platform::WaitFrame(pc);
+  RenderRows(kPageRows, kRenderedRows - kPageRows);
 
   // The comparison is on the character alone: extended keys arrive as their scan codes, so
   // "Q", "P", "H" and "I" typed as text act as PgDn, Down, Up and PgUp, and keypad Del saves.

@@ -18,6 +18,11 @@ namespace tarn::testing {
 
 struct OutOfInput {};
 
+// Modifier sets for the key tables of the menus.
+inline const platform::KeyModifiers kPlain{};
+inline const platform::KeyModifiers kCtrl{.ctrl = true};
+inline const platform::KeyModifiers kNumLock{.num_lock = true};
+
 class ScriptedHost final : public platform::HostLink {
  public:
   void OnFrame(const platform::Picture&, bool) override {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -200,6 +203,74 @@ TEST_F(ChooserTest, ScrollingMovesEveryNameOneColumnLeft) {
   program::LogoChooser();
   EXPECT_TRUE(ScriptDone());
 }
+
+// The scroll puts the MenuScreen back before it draws: under the short fourth column of the last
+// page stand no names of the page before.
+TEST_F(ChooserTest, ScrollingOntoTheLastPageClearsUnderTheShortColumn) {
+  ChooserReady(96, 585, 0);
+  Type(Key::kRight);
+  Then([this] {
+    ASSERT_EQ(menuState.lastRowOfColumn4, 13);
+    const auto screen = content.MenuScreen();
+    const auto memory = pc.vga.memory();
+    for (int row = 14; row <= 23; ++row) {
+      const auto from = static_cast<std::ptrdiff_t>(row * 160 + 50 * 2);
+      EXPECT_TRUE(
+          std::equal(screen.begin() + from, screen.begin() + from + 32, memory.begin() + from))
+          << "row " << row << ": " << Text(row, 50, 16);
+    }
+  });
+  Type(Key::kEsc);
+  program::LogoChooser();
+  EXPECT_TRUE(ScriptDone());
+}
+
+struct TableCase {
+  const char* name;
+  std::vector<std::pair<Key, platform::KeyModifiers>> keys;
+  std::uint32_t column;
+  std::uint16_t item;
+  std::uint8_t escape;
+};
+void PrintTo(const TableCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ChooserKeyTable : public AppTest, public ::testing::WithParamInterface<TableCase> {};
+
+// Arrows by scan code, Enter and Esc by character, as in the main menu.
+TEST_P(ChooserKeyTable, ReadsScanCodesForArrowsAndCharactersForEnterAndEsc) {
+  const TableCase& c = GetParam();
+  ChooserReady(32, 0, 5);
+  for (const auto& [key, mods] : c.keys) Type(key, mods);
+  program::LogoChooser();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(menuState.column, c.column);
+  EXPECT_EQ(menuState.item, c.item);
+  EXPECT_EQ(menuState.escape, c.escape);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ChooserKeyTable,
+    ::testing::Values(
+        TableCase{"KeypadArrowsWithNumLock",
+                  {{Key::kKp6, kNumLock},
+                   {Key::kKp2, kNumLock},
+                   {Key::kKp2, kNumLock},
+                   {Key::kKp8, kNumLock},
+                   {Key::kEnter, kPlain}},
+                  64,
+                  6,
+                  0},
+        TableCase{"KeypadArrowsWithoutNumLock",
+                  {{Key::kKp4, kPlain}, {Key::kKp8, kPlain}, {Key::kEnter, kPlain}},
+                  0,
+                  4,
+                  0},
+        TableCase{"KeypadEnter", {{Key::kDown, kPlain}, {Key::kKpEnter, kPlain}}, 32, 6, 0},
+        TableCase{"CtrlMIsEnter", {{Key::kRight, kPlain}, {Key::kM, kCtrl}}, 64, 5, 0},
+        TableCase{"CtrlBracketIsEsc", {{Key::kUp, kPlain}, {Key::kLeftBracket, kCtrl}}, 32, 5, 1}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ChooserTest, TheLastNameIsLogo109) {
   ChooserReady(96, 780, 0);

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <vector>
 
 #include "app/program.h"
 #include "app_fixture.h"
@@ -182,6 +184,108 @@ TEST_F(DriverTest, LogoLoopChoosesSavesPagesAndReopensOnTheNameChosen) {
   EXPECT_EQ(bytes, std::string(logo.begin(), logo.end()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // nothing else
 }
+
+struct LogoChoice {
+  const char* name;
+  std::vector<Key> keys;  // in the chooser, before Enter
+  int index;
+  const char* bar;  // where the chooser's bar stands on the way back
+};
+void PrintTo(const LogoChoice& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DriverLogoChoices : public DriverTest, public ::testing::WithParamInterface<LogoChoice> {};
+
+// The index counts the names scrolled past as well as the column and row of the bar.
+TEST_P(DriverLogoChoices, OpenTheLogoChosen) {
+  const LogoChoice& c = GetParam();
+  const std::int32_t logo0 = PositionOf(content.LogoStore());
+  const auto slots = static_cast<std::uint32_t>(PositionOf(content.SaveNameTable()));
+  Type(Key::kEnter);
+  Keys({Key::kDown, Key::kDown, Key::kEnter});
+  for (Key key : c.keys) Type(key);
+  Type(Key::kEnter);
+  Then([&] {
+    EXPECT_EQ(viewState.top, logo0 + 2000 * c.index);
+    EXPECT_EQ(viewState.saveName, slots + 16 * static_cast<std::uint32_t>(c.index));
+    EXPECT_EQ(pc.vga.memory()[2 * 81], content.Logo(c.index)[81]);  // row 1, column 1
+  });
+  Type(Key::kEsc);
+  Then([&] { EXPECT_EQ(Bars(), c.bar); });
+  Keys({Key::kEsc, Key::kEsc});
+  EXPECT_EQ(ExitCodeOf([] { program::ProgramDriver(); }), 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, DriverLogoChoices,
+    ::testing::Values(
+        LogoChoice{"FirstPage", {Key::kRight, Key::kDown}, 16, "10:18-33"},
+        LogoChoice{"ScrolledOnce",
+                   {Key::kRight, Key::kRight, Key::kRight, Key::kRight, Key::kDown, Key::kDown},
+                   62,
+                   "11:50-65"},
+        LogoChoice{"TheLastName",
+                   {Key::kRight, Key::kRight, Key::kRight, Key::kRight, Key::kRight, Key::kRight,
+                    Key::kRight, Key::kDown, Key::kDown, Key::kDown, Key::kDown},
+                   109,
+                   "13:50-65"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// The logo loop leaves logoMode 1 behind; a document opened after it must not save.
+TEST_F(DriverTest, ADocumentAfterTheLogoLoopSavesNothing) {
+  Type(Key::kEnter);
+  Keys({Key::kDown, Key::kDown, Key::kEnter});  // the chooser
+  Keys({Key::kEnter, Key::kEsc, Key::kEsc});    // logo 0 and back to the main menu
+  Type(Key::kEnter);                            // the editorial
+  Then([] { EXPECT_EQ(viewState.logoMode, 0); });
+  Keys({Key::kS, Key::kEsc, Key::kEsc});
+  EXPECT_EQ(ExitCodeOf([] { program::ProgramDriver(); }), 0);
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+// The mouse reset after the title clears the press counters, so a click made while the title
+// stood does not choose an entry of the main menu.
+TEST_F(DriverTest, AClickOnTheTitleScreenIsDropped) {
+  Click(30, 15);  // where entry 2 will be
+  Type(Key::kEnter);
+  Then([this] {
+    EXPECT_EQ(Bars(), "13:6-61");
+    EXPECT_EQ(menuState.firstRow, 13);
+  });
+  Type(Key::kEsc);
+  EXPECT_EQ(ExitCodeOf([] { program::ProgramDriver(); }), 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+struct TuneCase {
+  bool first, second;  // which tune files lie in the current directory
+  platform::PlayerState state;
+};
+void PrintTo(const TuneCase& c, std::ostream* os) {
+  *os << (c.first ? "first" : "second");
+}
+
+class DriverTunes : public DriverTest, public ::testing::WithParamInterface<TuneCase> {};
+
+// The first of the two tune files plays from the start; the second is only the music box's.
+TEST_P(DriverTunes, TheFirstTunePlaysFromTheStart) {
+  const TuneCase& c = GetParam();
+  CopyTunes(c.first, c.second);
+  Then([&] { EXPECT_EQ(pc.player.state(), c.state); });
+  Keys({Key::kEnter, Key::kEsc});
+  EXPECT_EQ(ExitCodeOf([] { program::ProgramDriver(); }), 0);
+  EXPECT_TRUE(ScriptDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DriverTunes,
+                         ::testing::Values(TuneCase{true, false, platform::PlayerState::kPlaying},
+                                           TuneCase{false, true, platform::PlayerState::kNone}),
+                         [](const auto& p) {
+                           return std::string(p.param.first ? "FirstOnly" : "SecondOnly");
+                         });
 
 TEST_F(DriverTest, AQuitRequestLeavesTheWayExitDoes) {
   // No tune files: the program runs on in silence.

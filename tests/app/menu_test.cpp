@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
+#include "app/chooser.h"
 #include "app/program.h"
 #include "app/screen.h"
 #include "app_fixture.h"
@@ -75,10 +77,6 @@ TEST_P(MenuKeys, MoveTheBarAndEnd) {
   EXPECT_EQ(Bars(), std::to_string(c.bar_row) + ":6-61") << "with " << c.name;
   EXPECT_EQ(pc.mouse.show_count(), 0);
 }
-
-const platform::KeyModifiers kPlain{};
-const platform::KeyModifiers kCtrl{.ctrl = true};
-const platform::KeyModifiers kNumLock{.num_lock = true};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuKeys,
@@ -243,6 +241,90 @@ TEST_P(MenuExitButton, EndsTheProgramWithTheEndScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MenuExitButton, ::testing::Values(21, 22, 23, 24));
+
+// The mouse rules the selector and the chooser share, run on both.
+struct MouseEngine {
+  const char* name;
+  bool chooser;
+  int entry_column, entry_row;  // a click here chooses
+  std::uint16_t entry_item;
+  const char* entry_bar;
+  std::uint16_t item_after_down;  // from the top entry
+};
+void PrintTo(const MouseEngine& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class MenuMouse : public AppTest, public ::testing::WithParamInterface<MouseEngine> {
+ protected:
+  // As the driver hands the engine over, with the bar on the top entry.
+  void Ready() {
+    if (GetParam().chooser) {
+      ChooserReady(0, 0, 0);
+    } else {
+      MainMenuOnScreen(0);
+    }
+  }
+  void Run() {
+    if (GetParam().chooser) {
+      program::LogoChooser();
+    } else {
+      program::MenuSelector();
+    }
+  }
+  static constexpr int kIgnoredColumn = 0;
+  static constexpr int kIgnoredRow = 14;
+};
+
+TEST_P(MenuMouse, AHeldPressChoosesOnlyOnRelease) {
+  const MouseEngine& e = GetParam();
+  Ready();
+  Press(e.entry_column, e.entry_row);
+  Then([&] { EXPECT_EQ(Bars(), e.entry_bar); });  // moved, still waiting
+  Release();
+  Run();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(menuState.item, e.entry_item);
+  EXPECT_EQ(menuState.clicked, 1);
+  EXPECT_EQ(pc.mouse.show_count(), 0);
+}
+
+// A run that chose by mouse leaves clicked 1; the next run must not take it for a new click.
+TEST_P(MenuMouse, ClickedIsClearedOnEntry) {
+  const MouseEngine& e = GetParam();
+  Ready();
+  Click(e.entry_column, e.entry_row);
+  Run();
+  ASSERT_EQ(menuState.clicked, 1);
+  Ready();
+  Click(kIgnoredColumn, kIgnoredRow);
+  Keys({Key::kDown, Key::kEnter});
+  Run();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(menuState.item, e.item_after_down);
+  EXPECT_EQ(menuState.clicked, 0);
+}
+
+// The release of an ignored click is taken with it: the next press chooses on its own release,
+// not at once on the old one.
+TEST_P(MenuMouse, AnIgnoredClickWaitsForItsRelease) {
+  const MouseEngine& e = GetParam();
+  Ready();
+  Press(kIgnoredColumn, kIgnoredRow);
+  Release();
+  Press(e.entry_column, e.entry_row);
+  Then([&] { EXPECT_EQ(Bars(), e.entry_bar); });  // held: not chosen yet
+  Release();
+  Run();
+  EXPECT_TRUE(ScriptDone());
+  EXPECT_EQ(menuState.item, e.entry_item);
+  EXPECT_EQ(menuState.clicked, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MenuMouse,
+                         ::testing::Values(MouseEngine{"Selector", false, 40, 16, 3, "16:6-61", 1},
+                                           MouseEngine{"Chooser", true, 20, 12, 3, "12:18-33", 1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MenuTest, APressBesideAWaitingKeyIsTakenFirst) {
   MainMenuOnScreen(0);

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/vga/text_render.h"
+#include "platform/vga/timing.h"
 #include "view_fixture.h"
 
 namespace tarn::testing {
@@ -76,8 +79,10 @@ TEST_F(PageViewerTest, OpensWithTheWipeAndReturnsInAreaZero) {
   host.on_frame = [&] { starts.push_back(pc.vga.latched_start_address()); };
   ASSERT_TRUE(RunWithKeys({{Key::kEsc}}, program::PageViewer));
   ASSERT_FALSE(starts.empty());
-  // The wipe showed area 1 and ended in a retrace; area 0 is shown from the next frame.
-  EXPECT_TRUE(std::all_of(starts.begin(), starts.end(), [](auto s) { return s == 2000; }));
+  // The wipe showed area 1 and ended in a retrace; the viewer waits until the next one has
+  // taken up area 0 before it reads keys.
+  EXPECT_EQ(starts.back(), 0);
+  EXPECT_TRUE(std::all_of(starts.begin(), starts.end() - 1, [](auto s) { return s == 2000; }));
   EXPECT_TRUE(AreaShows(4000, viewState.top));
   EXPECT_EQ(TopRow(), 0);
   ExpectAtRest();
@@ -86,6 +91,55 @@ TEST_F(PageViewerTest, OpensWithTheWipeAndReturnsInAreaZero) {
   EXPECT_EQ(RowText(0, 2), "");
   EXPECT_EQ(RowText(0, 3),
             "     TARN! lives because of you. Every issue takes six people hundreds of");
+}
+
+// The wipe ends inside a retrace that has already taken up display start 2000 for the coming
+// frame, so area 1 stays on screen for one more frame while the page moves to area 0. Every
+// frame from the wipe's end on must show the page from its top row, also on pages whose row 25
+// (the 26th row drawn, which lies on area 1's top row) differs from row 0.
+TEST_F(PageViewerTest, NoFrameAfterTheWipeShowsTheHiddenRowAtTheTop) {
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"editorial", [this] { OpenDocument(0); }},
+      {"Polish appeal", [this] { OpenDocument(3); }},
+      {"last logo", [this] { OpenLogo(109); }},
+  };
+  pc.video.SetCursorShape(0x20, 0);  // no blinking cursor in the pictures
+  for (const Case& c : cases) {
+    c.open();
+    const std::uint8_t* page = program::ContentBase() + viewState.top;
+    ASSERT_FALSE(std::equal(page, page + 80, page + 25 * 80)) << c.name;
+    std::vector<std::uint8_t> cells(4000);
+    for (std::size_t i = 0; i < 2000; ++i) {
+      cells[2 * i] = page[i] == 0x0A || page[i] == 0x0D ? 0x20 : page[i];
+      cells[2 * i + 1] = 0x07;
+    }
+    const std::vector<std::uint32_t> want = platform::RenderTextCells(cells, 80, 25, pc.vga.font());
+    int whole_frames = 0;
+    std::string wrong;
+    host.on_frame = [&] {
+      if (pc.vga.line_compare() != 399) return;  // the curtain still moves
+      ++whole_frames;
+      const auto& shown = pc.vga.picture().pixels;
+      // The last row is left out: its bottom scan line is where the split stands.
+      for (int row = 0; row < 24 && wrong.empty(); ++row) {
+        const auto from = static_cast<std::ptrdiff_t>(row * 16 * 640);
+        if (!std::equal(want.begin() + from, want.begin() + from + 16 * 640,
+                        shown.begin() + from)) {
+          wrong = "frame " + std::to_string(whole_frames) + ", text row " + std::to_string(row);
+        }
+      }
+    };
+    ASSERT_TRUE(RunWithKeys({{Key::kEsc}}, program::PageViewer)) << c.name;
+    // The view stays on screen after the viewer returns.
+    pc.clock.Spend(platform::vga_timing::NsAtDot(3 * platform::vga_timing::kDotsPerFrame));
+    host.on_frame = nullptr;
+    EXPECT_GE(whole_frames, 3) << c.name;
+    EXPECT_EQ(wrong, "") << c.name;
+  }
 }
 
 TEST_F(PageViewerTest, BottomRowAtTheLimitOfTheEnglishAppealIsBlank) {

@@ -58,6 +58,13 @@ TEST_F(TransitionsTest, WipeSweepsTheSplitFromTheTopToTheLastScanLine) {
     EXPECT_GE(advance, 5) << "frame " << i;
     EXPECT_LE(advance, 6) << "frame " << i;
   }
+  // A step is one port write and ten status reads; a retrace of two lines holds that many of
+  // them, so 400 steps take about 70 frames, a second. One read more or less a step moves that
+  // by about six frames.
+  using namespace platform::vga_timing;
+  const double step_ns = 11.0 * platform::cost::kPortAccess_ns;
+  const double retrace_ns = static_cast<double>(NsAtDot(2 * kDotsPerLine));
+  EXPECT_NEAR(static_cast<double>(split_at_frame.size()), 400 * step_ns / retrace_ns, 2.0);
   RecordProperty("wipe_frames", static_cast<int>(split_at_frame.size()));
   RecordProperty("wipe_us", static_cast<int>(wipe_ns / 1000));
 }
