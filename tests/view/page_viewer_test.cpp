@@ -124,8 +124,8 @@ TEST_F(PageViewerTest, NoFrameAfterTheWipeShowsTheHiddenRowAtTheTop) {
       if (pc.vga.line_compare() != 399) return;  // the curtain still moves
       ++whole_frames;
       const auto& shown = pc.vga.picture().pixels;
-      // The last row is left out: its bottom scan line is where the split stands.
-      for (int row = 0; row < 24 && wrong.empty(); ++row) {
+      // A split at 399 falls after the last line drawn, so all 25 rows must be the page's.
+      for (int row = 0; row < 25 && wrong.empty(); ++row) {
         const auto from = static_cast<std::ptrdiff_t>(row * 16 * 640);
         if (!std::equal(want.begin() + from, want.begin() + from + 16 * 640,
                         shown.begin() + from)) {
