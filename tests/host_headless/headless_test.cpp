@@ -1,9 +1,11 @@
 // The headless host: its script language and how a run ends.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
@@ -14,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::Script;
+using namespace std::string_view_literals;
 
 TEST(Script, ParsesEveryAction) {
   Script script;
@@ -40,7 +43,7 @@ TEST(Script, ParsesEveryAction) {
 
 TEST(Script, RefusesMistakesWithTheirLine) {
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   };
   const Case cases[] = {
@@ -52,7 +55,19 @@ TEST(Script, RefusesMistakesWithTheirLine) {
       {"click 3\n", "line 1: click needs a column and a row"},
       {"frames many\n", "line 1: frames needs a count"},
       {"shot ../x\n", "line 1: a shot name is a plain file name without a path"},
-      {"text Hello\n", "line 1: text needs a quoted string"},
+      {"text Hello\n", "line 1: text needs a quoted string and nothing after it but a comment"},
+      {"text \"a\" b\n", "line 1: text needs a quoted string and nothing after it but a comment"},
+      {"text x \"a\"\n", "line 1: text needs a quoted string and nothing after it but a comment"},
+      {"release now\n", "line 1: release takes nothing after it"},
+      {"idle 3\n", "line 1: idle takes nothing after it"},
+      {"nomouse please\n", "line 1: nomouse takes nothing after it"},
+      {"nosound 1\n", "line 1: nosound takes nothing after it"},
+      // A NUL would cut the three file names short to one and the same.
+      {"shot a\0b\n"sv, "line 1: a shot name must not hold control characters"},
+      {"shot a\x1b\n", "line 1: a shot name must not hold control characters"},
+      // What the script holds is quoted with its control bytes made visible.
+      {"jump\x1b[2J\x7f\n", "line 1: unknown action \"jump\\x1b[2J\\x7f\""},
+      {"key \x9b\n", "line 1: unknown key \"\\x9b\""},
       {"text \"za\xC5\xBC\"\n", "line 1: text holds a character no key types"},
       {"jump\n", "line 1: unknown action \"jump\""},
   };
@@ -62,6 +77,23 @@ TEST(Script, RefusesMistakesWithTheirLine) {
     EXPECT_FALSE(host::ParseScript(c.text, script, error)) << c.text;
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(Script, AHashAtTheStartOfAWordEndsTheLineOutsideAText) {
+  Script script;
+  std::string error;
+  ASSERT_TRUE(
+      host::ParseScript("key Esc # leave\nclick 1 2 #here\nrelease # up\nidle #\n"
+                        "shot a#b\ntext \"a # b\"\ntext \"say \"hi\"\" # or \"x\"\n",
+                        script, error))
+      << error;
+  ASSERT_EQ(script.actions.size(), 7u);
+  EXPECT_EQ(std::get<host::action::Keys>(script.actions[0]).presses.size(), 1u);
+  EXPECT_EQ(std::get<host::action::Click>(script.actions[1]).row, 2);
+  EXPECT_TRUE(std::holds_alternative<host::action::Release>(script.actions[2]));
+  EXPECT_EQ(std::get<host::action::Shot>(script.actions[4]).name, "a#b");
+  EXPECT_EQ(std::get<host::action::Text>(script.actions[5]).utf8, "a # b");
+  EXPECT_EQ(std::get<host::action::Text>(script.actions[6]).utf8, "say \"hi\"");
 }
 
 class HeadlessRun : public ::testing::Test {
