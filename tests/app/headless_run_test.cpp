@@ -1,6 +1,7 @@
 // The driver under the headless host, as the executable runs it: scripts through the title, the
 // main menu and the chooser, out by EXIT! or Esc.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,7 +20,7 @@ class HeadlessDriver : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tarn-app-headless-" +
+           ("tarn-app-headless-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -1,6 +1,7 @@
 // The headless host: its script language and how a run ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -102,7 +103,7 @@ class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tarn-headless-" +
+           ("tarn-headless-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -267,7 +268,8 @@ TEST_F(HeadlessRun, AudioPastWhatAWavFileHoldsIsCutAndReported) {
 }
 
 TEST(WavWriter, KeepsTheHeaderUpToDateWhileItWrites) {
-  const fs::path path = fs::temp_directory_path() / "tarn-wav-writer.wav";
+  const fs::path path =
+      fs::temp_directory_path() / ("tarn-wav-writer-" + std::to_string(getpid()) + ".wav");
   host::WavWriter wav;
   std::string error;
   ASSERT_TRUE(wav.Open(path, 1000, error)) << error;
