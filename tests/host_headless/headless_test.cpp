@@ -218,9 +218,11 @@ std::pair<std::uint32_t, std::uint32_t> WavSizes(const std::string& wav) {
 }
 
 TEST_F(HeadlessRun, ASignalEndsTheRunWithItsCodeAndACompleteAudioFile) {
-  // Three seconds of frames, then the signal, then frames without end.
+  // Three seconds of frames, then the signal twice (to the process and to its group, as
+  // `timeout` sends it), then frames without end.
   auto program = [](platform::Machine& pc) {
     for (int i = 0; i < 210; ++i) platform::WaitFrame(pc);
+    std::raise(SIGTERM);
     std::raise(SIGTERM);
     for (;;) platform::WaitFrame(pc);
   };

@@ -33,8 +33,8 @@ extern "C" void OnStopSignal(int number) {
   g_stop_signal = number;
 }
 
-// Catches the stop signals for the length of a run. A second signal meets the usual handling
-// and ends the process at once.
+// Catches the stop signals for the length of a run. Repeats are taken as the same request: a
+// signal is often sent both to the process and to its group, and the way out is short.
 class StopSignals {
  public:
   StopSignals() {
@@ -42,7 +42,7 @@ class StopSignals {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
   }
   ~StopSignals() {
