@@ -1,6 +1,7 @@
-// The driver under the headless host, as the executable runs it: a script through the title,
-// the main menu and the chooser, out by EXIT!.
+// The driver under the headless host, as the executable runs it: scripts through the title, the
+// main menu and the chooser, out by EXIT! or Esc.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,29 +16,84 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(HeadlessDriver, RunsAScriptToTheEndScreen) {
-  const fs::path dir = fs::temp_directory_path() / "tarn-app-headless-driver";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "script.txt") << "key Enter\nkey Down Down Enter\nidle\nshot chooser\n"
-                                       "click 74 22\n";
-  host::HeadlessOptions options;
-  options.script = dir / "script.txt";
-  options.out_dir = dir / "out";
-  options.time_limit_ns = 60ull * 1'000'000'000;
-  const int code = host::RunHeadless(options, [](platform::Machine& pc) {
-    program::BindProgram(pc);
-    program::ProgramDriver();
-  });
-  EXPECT_EQ(code, 0);
-  std::ifstream shot(dir / "out" / "chooser.txt");
-  std::stringstream text;
-  text << shot.rdbuf();
+class HeadlessDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tarn-app-headless-" + std::to_string(getpid()) + "-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int Run(const std::string& script) {
+    std::ofstream(dir_ / "script.txt") << script;
+    host::HeadlessOptions options;
+    options.script = dir_ / "script.txt";
+    options.out_dir = dir_ / "out";
+    options.time_limit_ns = 30ull * 1'000'000'000;
+    options.program_state = program::RecordsJson;
+    return host::RunHeadless(options, [](platform::Machine& pc) {
+      program::BindProgram(pc);
+      program::ProgramDriver();
+    });
+  }
+  std::string Shot(const std::string& file) {
+    std::ifstream in(dir_ / "out" / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(HeadlessDriver, RunsAScriptToTheEndScreen) {
+  EXPECT_EQ(Run("key Enter\nkey Down Down Enter\nidle\nshot chooser\nclick 74 22\n"), 0);
+  std::stringstream text(Shot("chooser.txt"));
   std::string row9;
   for (int r = 0; r <= 9; ++r) std::getline(text, row9);
   EXPECT_EQ(row9.substr(row9.find("TARN!"), 12), "TARN!       ") << row9;
   EXPECT_NE(row9.find("KOT"), std::string::npos) << row9;  // name 45 heads the fourth column
-  fs::remove_all(dir);
+}
+
+// The menu waits for the button to be let go with a key typed meanwhile still unread: the release
+// must come, and the key then reaches the document the click opened.
+TEST_F(HeadlessDriver, AKeyTypedWhileTheButtonIsHeldDoesNotHoldUpTheRelease) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("key Enter\npress 20 14\nkey Down\nrelease\nidle\nshot doc\nkey Esc\nkey Esc\n"),
+            0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  const std::string json = Shot("doc.json");
+  EXPECT_NE(json.find("\"item\": 1, "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"clicked\": 1, "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"keyboard_buffer\": []"), std::string::npos) << json;
+}
+
+// Keys typed ahead are read by the menu before a later click, so the click chooses and none of
+// the keys is left over for the document.
+TEST_F(HeadlessDriver, KeysTypedAheadAreReadBeforeALaterPressAndRelease) {
+  EXPECT_EQ(Run("key Enter Down Down\npress 20 13\nrelease\nidle\nshot doc\nkey Esc\nkey Esc\n"),
+            0);
+  const std::string json = Shot("doc.json");
+  EXPECT_NE(json.find("\"item\": 0, "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"clicked\": 1, "), std::string::npos) << json;
+  // The document still shows its first row: no Down reached the viewer.
+  const auto first = json.find("\"first\": ");
+  const auto top = json.find("\"top\": ");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(json.substr(top + 7, json.find(',', top) - top - 7),
+            json.substr(first + 9, json.find(',', first) - first - 9))
+      << json;
+}
+
+TEST_F(HeadlessDriver, KeysThatCanNeverBeReadEndTheRunWithTheirLine) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("key Enter\npress 20 14\nkey Down\nkey Up\nrelease\n"), host::kExitScriptStuck);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarn: script line 4: the program waits for the mouse and has not read the keys typed "
+            "before, so this line can never be carried out\n");
 }
 
 }  // namespace

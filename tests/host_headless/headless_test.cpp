@@ -1,10 +1,15 @@
 // The headless host: its script language and how a run ends.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
+#include "host/common/wav_writer.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "platform/wrappers.h"
@@ -14,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::Script;
+using namespace std::string_view_literals;
 
 TEST(Script, ParsesEveryAction) {
   Script script;
@@ -40,7 +46,7 @@ TEST(Script, ParsesEveryAction) {
 
 TEST(Script, RefusesMistakesWithTheirLine) {
   struct Case {
-    const char* text;
+    std::string_view text;
     const char* error;
   };
   const Case cases[] = {
@@ -52,7 +58,19 @@ TEST(Script, RefusesMistakesWithTheirLine) {
       {"click 3\n", "line 1: click needs a column and a row"},
       {"frames many\n", "line 1: frames needs a count"},
       {"shot ../x\n", "line 1: a shot name is a plain file name without a path"},
-      {"text Hello\n", "line 1: text needs a quoted string"},
+      {"text Hello\n", "line 1: text needs a quoted string and nothing after it but a comment"},
+      {"text \"a\" b\n", "line 1: text needs a quoted string and nothing after it but a comment"},
+      {"text x \"a\"\n", "line 1: text needs a quoted string and nothing after it but a comment"},
+      {"release now\n", "line 1: release takes nothing after it"},
+      {"idle 3\n", "line 1: idle takes nothing after it"},
+      {"nomouse please\n", "line 1: nomouse takes nothing after it"},
+      {"nosound 1\n", "line 1: nosound takes nothing after it"},
+      // A NUL would cut the three file names short to one and the same.
+      {"shot a\0b\n"sv, "line 1: a shot name must not hold control characters"},
+      {"shot a\x1b\n", "line 1: a shot name must not hold control characters"},
+      // What the script holds is quoted with its control bytes made visible.
+      {"jump\x1b[2J\x7f\n", "line 1: unknown action \"jump\\x1b[2J\\x7f\""},
+      {"key \x9b\n", "line 1: unknown key \"\\x9b\""},
       {"text \"za\xC5\xBC\"\n", "line 1: text holds a character no key types"},
       {"jump\n", "line 1: unknown action \"jump\""},
   };
@@ -64,11 +82,28 @@ TEST(Script, RefusesMistakesWithTheirLine) {
   }
 }
 
+TEST(Script, AHashAtTheStartOfAWordEndsTheLineOutsideAText) {
+  Script script;
+  std::string error;
+  ASSERT_TRUE(
+      host::ParseScript("key Esc # leave\nclick 1 2 #here\nrelease # up\nidle #\n"
+                        "shot a#b\ntext \"a # b\"\ntext \"say \"hi\"\" # or \"x\"\n",
+                        script, error))
+      << error;
+  ASSERT_EQ(script.actions.size(), 7u);
+  EXPECT_EQ(std::get<host::action::Keys>(script.actions[0]).presses.size(), 1u);
+  EXPECT_EQ(std::get<host::action::Click>(script.actions[1]).row, 2);
+  EXPECT_TRUE(std::holds_alternative<host::action::Release>(script.actions[2]));
+  EXPECT_EQ(std::get<host::action::Shot>(script.actions[4]).name, "a#b");
+  EXPECT_EQ(std::get<host::action::Text>(script.actions[5]).utf8, "a # b");
+  EXPECT_EQ(std::get<host::action::Text>(script.actions[6]).utf8, "say \"hi\"");
+}
+
 class HeadlessRun : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tarn-headless-" +
+           ("tarn-headless-" + std::to_string(getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -160,6 +195,102 @@ TEST_F(HeadlessRun, ClicksReachTheMouseDriverAtTheirCell) {
   EXPECT_EQ(count, 1);
   EXPECT_EQ(x / 8, 33);
   EXPECT_EQ(y / 8, 9);
+}
+
+TEST_F(HeadlessRun, AFolderGivenAsTheScriptIsRefused) {
+  host::HeadlessOptions options;
+  options.script = dir_;
+  options.out_dir = dir_ / "out";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(host::RunHeadless(options, EchoProgram), host::kExitUsage);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarn: cannot read the script " + dir_.string() + ": Is a directory\n");
+}
+
+// The sizes a WAV header claims: the RIFF chunk's and the data chunk's.
+std::pair<std::uint32_t, std::uint32_t> WavSizes(const std::string& wav) {
+  auto at = [&](std::size_t i) {
+    std::uint32_t v = 0;
+    for (int b = 3; b >= 0; --b) v = v << 8 | static_cast<unsigned char>(wav.at(i + b));
+    return v;
+  };
+  return {at(4), at(40)};
+}
+
+TEST_F(HeadlessRun, ASignalEndsTheRunWithItsCodeAndACompleteAudioFile) {
+  // Three seconds of frames, then the signal twice (to the process and to its group, as
+  // `timeout` sends it), then frames without end.
+  auto program = [](platform::Machine& pc) {
+    for (int i = 0; i < 210; ++i) platform::WaitFrame(pc);
+    std::raise(SIGTERM);
+    std::raise(SIGTERM);
+    for (;;) platform::WaitFrame(pc);
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("", program), host::kExitSignalBase + SIGTERM);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tarn: stopped by SIGTERM\n");
+  const std::string wav = Read(dir_ / "out.wav");
+  ASSERT_GT(wav.size(), 44u + 3 * 48000 * 4);
+  EXPECT_EQ(WavSizes(wav), std::make_pair(static_cast<std::uint32_t>(wav.size() - 8),
+                                          static_cast<std::uint32_t>(wav.size() - 44)));
+  // The host's handler is gone once the run is over.
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+TEST_F(HeadlessRun, OutputThatCannotBeWrittenEndsWithItsOwnCode) {
+  // A folder where the shot's picture should go.
+  fs::create_directories(dir_ / "out" / "start.png");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("shot start\nkey q\n", EchoProgram), host::kExitOutputFailed);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("tarn: script line 1: "),
+            std::string::npos);
+}
+
+TEST_F(HeadlessRun, AudioPastWhatAWavFileHoldsIsCutAndReported) {
+  std::ofstream(dir_ / "script.txt") << "";
+  host::HeadlessOptions options;
+  options.script = dir_ / "script.txt";
+  options.out_dir = dir_ / "out";
+  options.audio_wav = dir_ / "out.wav";
+  options.audio_max_bytes = 48000 * 4 + 2;  // a second of audio, and half a frame
+  ::testing::internal::CaptureStderr();
+  auto two_seconds = [](platform::Machine& pc) {
+    for (int i = 0; i < 140; ++i) platform::WaitFrame(pc);
+    pc.Exit(0);
+  };
+  EXPECT_EQ(host::RunHeadless(options, two_seconds), host::kExitOutputFailed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarn: the audio outgrew what a WAV file can hold: " + (dir_ / "out.wav").string() +
+                " ends after 1 s\n");
+  const std::string wav = Read(dir_ / "out.wav");
+  EXPECT_EQ(wav.size(), 44u + 48000 * 4);
+  EXPECT_EQ(WavSizes(wav), std::make_pair(36u + 48000 * 4, 48000u * 4));
+}
+
+TEST(WavWriter, KeepsTheHeaderUpToDateWhileItWrites) {
+  const fs::path path =
+      fs::temp_directory_path() / ("tarn-wav-writer-" + std::to_string(getpid()) + ".wav");
+  host::WavWriter wav;
+  std::string error;
+  ASSERT_TRUE(wav.Open(path, 1000, error)) << error;
+  auto header_then_file = [&] {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return std::make_pair(WavSizes(s.str()).second, s.str().size() - 44);
+  };
+  const std::vector<std::int16_t> frames(2 * 600);  // 0.6 s at 1000 Hz
+  wav.Write(frames);
+  EXPECT_EQ(header_then_file().first, 0u);  // not a second yet
+  wav.Write(frames);
+  // Past the first second: header and file agree on all 1.2 s written, as a kill would leave them.
+  EXPECT_EQ(header_then_file(), std::make_pair(4800u, std::size_t{4800}));
+  wav.Write(frames);
+  ASSERT_TRUE(wav.Close(error)) << error;
+  EXPECT_EQ(header_then_file(), std::make_pair(7200u, std::size_t{7200}));
+  fs::remove(path);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include "host/headless/headless_host.h"
 
+#include <signal.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <optional>
-#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "host/common/wav_writer.h"
@@ -18,7 +23,56 @@ namespace {
 constexpr std::uint32_t kAudioRate_hz = 48000;
 
 // Why the host stopped a run that the program had not ended.
-enum class StopReason { kNone, kScriptEnded, kTimeLimit, kShotFailed };
+enum class StopReason { kNone, kScriptEnded, kTimeLimit, kShotFailed, kScriptStuck, kSignal };
+
+// Set by SIGINT or SIGTERM; the run then stops at the next frame or input wait, so the files it
+// writes are closed properly.
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void OnStopSignal(int number) {
+  g_stop_signal = number;
+}
+
+// Catches the stop signals for the length of a run. Repeats are taken as the same request: a
+// signal is often sent both to the process and to its group, and the way out is short.
+class StopSignals {
+ public:
+  StopSignals() {
+    g_stop_signal = 0;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
+  }
+  ~StopSignals() {
+    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+ private:
+  static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
+  std::array<struct sigaction, 2> old_{};
+};
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& why) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  char buffer[4096];
+  std::size_t n = 0;
+  errno = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool ok = !std::ferror(file);
+  // A folder opens but cannot be read (EISDIR).
+  if (!ok) why = std::strerror(errno != 0 ? errno : EIO);
+  std::fclose(file);
+  return ok;
+}
 
 class HeadlessLink final : public platform::HostLink {
  public:
@@ -60,16 +114,29 @@ class HeadlessLink final : public platform::HostLink {
       after_frames_ = false;
     }
     if (pc_->clock.now_ns() >= options_.time_limit_ns) {
-      Stop(StopReason::kTimeLimit, "tarn: the machine time limit of " +
-                                       std::to_string(options_.time_limit_ns / 1'000'000'000) +
-                                       " s passed while the program was still running");
+      Stop(StopReason::kTimeLimit, kExitTimeLimit,
+           "tarn: the machine time limit of " +
+               std::to_string(options_.time_limit_ns / 1'000'000'000) +
+               " s passed while the program was still running");
     }
+    CheckStopSignal();
   }
 
   void OnInputWait() override {
+    CheckStopSignal();
     if (frames_to_wait_ > 0 || pending_shot_) return;
-    // Input already given and not yet read: the program has not really waited yet.
-    if (!pc_->keyboard.empty() || pc_->dos.has_pending_scan()) return;
+    if (!pc_->keyboard.empty() || pc_->dos.has_pending_scan()) {
+      // Keys given and not yet read: the program has not really waited yet, unless it waits on
+      // the mouse alone (a button to be let go). Then the mouse lines and the lines that only
+      // watch go on, but more keys would wait forever behind the unread ones.
+      if (!WaitsOnMouseAlone()) return;
+      if (next_ < script_.actions.size() && TypesKeys(script_.actions[next_])) {
+        Stop(StopReason::kScriptStuck, kExitScriptStuck,
+             "tarn: script line " + std::to_string(script_.lines[next_]) +
+                 ": the program waits for the mouse and has not read the keys typed before, so "
+                 "this line can never be carried out");
+      }
+    }
     RunNextAction();
   }
 
@@ -77,7 +144,8 @@ class HeadlessLink final : public platform::HostLink {
   void RunNextAction() {
     if (next_ >= script_.actions.size()) {
       if (after_frames_) return;  // the program may still end by itself before it waits
-      Stop(StopReason::kScriptEnded, "tarn: the script ended while the program was still running");
+      Stop(StopReason::kScriptEnded, kExitScriptEnded,
+           "tarn: the script ended while the program was still running");
     }
     const std::size_t index = next_++;
     std::visit([&](const auto& a) { Do(a, script_.lines[index]); }, script_.actions[index]);
@@ -89,6 +157,19 @@ class HeadlessLink final : public platform::HostLink {
     }
   }
 
+  // Two input waits in a row with the same keys unread: the program polled something other than
+  // the keyboard in between (a loop that reads keys takes one at its next pass).
+  bool WaitsOnMouseAlone() {
+    const std::pair<std::size_t, std::uint64_t> mark{pc_->keyboard.contents().size(), typed_};
+    if (mark == unread_mark_) return true;
+    unread_mark_ = mark;
+    return false;
+  }
+
+  static bool TypesKeys(const Action& a) {
+    return std::holds_alternative<action::Keys>(a) || std::holds_alternative<action::Text>(a);
+  }
+
   static bool GivesInput(const Action& a) {
     return !std::holds_alternative<action::Frames>(a) && !std::holds_alternative<action::Idle>(a) &&
            !std::holds_alternative<action::Shot>(a);
@@ -97,7 +178,8 @@ class HeadlessLink final : public platform::HostLink {
  public:
   // Once the program has ended the screen stays as it left it: the frames and shots left in the
   // script still run, so a script can look at the end screen. Input has nowhere to go by then.
-  void RunAfterExit() {
+  // Returns the exit code of a stop on the way (the time limit, a failed shot, a signal).
+  std::optional<int> RunAfterExit() {
     try {
       while (next_ < script_.actions.size() || frames_to_wait_ > 0 || pending_shot_) {
         if (frames_to_wait_ == 0 && !pending_shot_) {
@@ -109,20 +191,28 @@ class HeadlessLink final : public platform::HostLink {
         }
         pc_->clock.Spend(1'000'000);
       }
-    } catch (const platform::ProcessExit&) {
-      // The time limit or a failed shot; the message says which.
+    } catch (const platform::ProcessExit& exit) {
+      return exit.code;
     }
+    return std::nullopt;
   }
 
  private:
-  [[noreturn]] void Stop(StopReason reason, std::string message) {
+  [[noreturn]] void Stop(StopReason reason, int code, std::string message) {
     stop_ = reason;
     message_ = std::move(message);
-    throw platform::ProcessExit{reason == StopReason::kTimeLimit ? kExitTimeLimit
-                                                                 : kExitScriptEnded};
+    throw platform::ProcessExit{code};
+  }
+
+  void CheckStopSignal() {
+    const int number = g_stop_signal;
+    if (number == 0) return;
+    Stop(StopReason::kSignal, kExitSignalBase + number,
+         std::string("tarn: stopped by ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
   }
 
   void Press(const KeyPress& p) {
+    ++typed_;
     pc_->keyboard.PressKey(p.key, p.mods);
     if (p.mods.alt) pc_->keyboard.ReleaseAlt();
   }
@@ -165,9 +255,8 @@ class HeadlessLink final : public platform::HostLink {
                                     pc_->vga.font().begin(), pc_->vga.font().end());
     std::string error;
     if (!WriteShot(*pc_, options_.out_dir, a.name, mazovia, options_.program_state, error)) {
-      stop_ = StopReason::kShotFailed;
-      message_ = "tarn: script line " + std::to_string(pending_shot_line_) + ": " + error;
-      throw platform::ProcessExit{1};
+      Stop(StopReason::kShotFailed, kExitOutputFailed,
+           "tarn: script line " + std::to_string(pending_shot_line_) + ": " + error);
     }
   }
 
@@ -179,6 +268,9 @@ class HeadlessLink final : public platform::HostLink {
   std::uint64_t mixed_frames_ = 0;
   std::vector<std::int16_t> buffer_;
   std::size_t next_ = 0;
+  std::uint64_t typed_ = 0;  // keystrokes given so far
+  // The unread key count and keystrokes given at the last input wait that found keys unread.
+  std::pair<std::size_t, std::uint64_t> unread_mark_{0, ~std::uint64_t{0}};
   std::uint64_t frames_to_wait_ = 0;
   bool after_frames_ = false;
   std::optional<action::Shot> pending_shot_;
@@ -191,16 +283,15 @@ class HeadlessLink final : public platform::HostLink {
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
-  std::ifstream in(options.script, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "tarn: cannot read the script %s\n", options.script.c_str());
+  std::string text;
+  std::string error;
+  if (!ReadWholeFile(options.script, text, error)) {
+    std::fprintf(stderr, "tarn: cannot read the script %s: %s\n", options.script.c_str(),
+                 error.c_str());
     return kExitUsage;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   Script script;
-  std::string error;
-  if (!ParseScript(text.str(), script, error)) {
+  if (!ParseScript(text, script, error)) {
     std::fprintf(stderr, "tarn: %s: %s\n", options.script.c_str(), error.c_str());
     return kExitUsage;
   }
@@ -212,12 +303,13 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
     return kExitUsage;
   }
 
-  WavWriter wav;
+  WavWriter wav(options.audio_max_bytes);
   if (options.audio_wav && !wav.Open(*options.audio_wav, kAudioRate_hz, error)) {
     std::fprintf(stderr, "tarn: %s\n", error.c_str());
     return kExitUsage;
   }
 
+  const StopSignals stop_signals;
   HeadlessLink link(options, script);
   platform::MachineOptions machine_options;
   machine_options.mouse_present = !script.no_mouse;
@@ -234,13 +326,14 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   } catch (const platform::ProcessExit& exit) {
     code = exit.code;
   }
-  if (link.stop_reason() == StopReason::kNone) link.RunAfterExit();
-  if (link.stop_reason() == StopReason::kShotFailed) code = 1;
+  if (link.stop_reason() == StopReason::kNone) {
+    if (auto stopped = link.RunAfterExit()) code = *stopped;
+  }
   link.MixAudio();
   if (link.stop_reason() != StopReason::kNone) std::fprintf(stderr, "%s\n", link.message().c_str());
   if (!wav.Close(error)) {
     std::fprintf(stderr, "tarn: %s\n", error.c_str());
-    if (code == 0) code = 1;
+    if (code == 0) code = kExitOutputFailed;
   }
   return code;
 }

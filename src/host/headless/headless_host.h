@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "host/common/wav_writer.h"
 #include "host/headless/shot.h"
 #include "platform/machine.h"
 
@@ -19,6 +20,13 @@ namespace tarn::host {
 inline constexpr int kExitScriptEnded = 3;
 inline constexpr int kExitTimeLimit = 4;
 inline constexpr int kExitUsage = 2;
+// The program waits on the mouse alone with keys still unread, and the script's next line types
+// more: neither side can go on.
+inline constexpr int kExitScriptStuck = 5;
+// A shot or the audio file could not be written in full.
+inline constexpr int kExitOutputFailed = 6;
+// Stopped by a signal: 128 + its number, as a shell reports it (130 SIGINT, 143 SIGTERM).
+inline constexpr int kExitSignalBase = 128;
 
 struct HeadlessOptions {
   std::filesystem::path script;
@@ -30,6 +38,8 @@ struct HeadlessOptions {
   std::span<const std::uint8_t> mazovia_font;
   // The program's own records for the shots' state, as JSON members; may be empty.
   StateWriter program_state;
+  // The most sample bytes the audio file may hold; a WAV header counts no more.
+  std::uint64_t audio_max_bytes = WavWriter::kMaxDataBytes;
 };
 
 using ProgramEntry = std::function<void(platform::Machine&)>;

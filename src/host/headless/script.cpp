@@ -1,21 +1,71 @@
 #include "host/headless/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
 namespace tarn::host {
 namespace {
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The words of a line up to a comment: a word that starts with "#" and the rest of the line.
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i < line.size() && line[i] == '#') break;
     std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    while (i < line.size() && !IsBlank(line[i])) ++i;
     if (i > start) words.push_back(line.substr(start, i - start));
   }
   return words;
+}
+
+// Whether only blanks, perhaps followed by a comment, remain.
+bool NothingButComment(std::string_view rest) {
+  const auto i = rest.find_first_not_of(" \t");
+  return i == std::string_view::npos || rest[i] == '#';
+}
+
+// The string of `text "..."`: from the first quote after the verb to the first quote that only
+// blanks or a comment follow, so the string may hold quotes and "#" of its own.
+std::optional<std::string_view> QuotedString(std::string_view line) {
+  const auto open = line.find_first_not_of(" \t", line.find("text") + 4);
+  if (open == std::string_view::npos || line[open] != '"') return std::nullopt;
+  for (auto close = line.find('"', open + 1); close != std::string_view::npos;
+       close = line.find('"', close + 1)) {
+    if (NothingButComment(line.substr(close + 1))) return line.substr(open + 1, close - open - 1);
+  }
+  return std::nullopt;
+}
+
+// Bytes of the script quoted in a message, with control and non-ASCII bytes as \xHH so that
+// they cannot act on the terminal.
+std::string Printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+  return out;
+}
+
+bool HoldsControlByte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
 }
 
 bool ParseNumber(std::string_view word, std::uint64_t& value) {
@@ -96,17 +146,21 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     auto words = Words(line);
-    if (words.empty() || words[0].front() == '#') continue;
+    if (words.empty()) continue;
     const std::string_view verb = words[0];
     std::string why;
     auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + what;
+      error = "line " + std::to_string(number) + ": " + Printable(what);
       return false;
     };
     auto add = [&](Action a) {
       script.actions.push_back(std::move(a));
       script.lines.push_back(number);
     };
+    const bool takes_nothing =
+        verb == "nomouse" || verb == "nosound" || verb == "release" || verb == "idle";
+    if (takes_nothing && words.size() > 1)
+      return fail(std::string(verb) + " takes nothing after it");
     if (verb == "nomouse" || verb == "nosound") {
       if (!first_action) return fail(std::string(verb) + " must come before the first action");
       (verb == "nomouse" ? script.no_mouse : script.no_sound) = true;
@@ -122,10 +176,9 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       }
       add(keys);
     } else if (verb == "text") {
-      auto open = line.find('"');
-      auto close = line.rfind('"');
-      if (open == std::string::npos || close == open) return fail("text needs a quoted string");
-      std::string typed = line.substr(open + 1, close - open - 1);
+      const auto quoted = QuotedString(line);
+      if (!quoted) return fail("text needs a quoted string and nothing after it but a comment");
+      std::string typed(*quoted);
       for (char c : typed) {
         if (!KeyPressForChar(c)) return fail("text holds a character no key types");
       }
@@ -151,6 +204,7 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       if (name.find('/') != std::string::npos || name == "." || name == "..") {
         return fail("a shot name is a plain file name without a path");
       }
+      if (HoldsControlByte(name)) return fail("a shot name must not hold control characters");
       add(action::Shot{name});
     } else {
       return fail("unknown action \"" + std::string(verb) + "\"");
