@@ -2,11 +2,14 @@
 // terminal, the test reads the screen back through a small terminal model and types keys.
 #include "host/terminal/terminal_host.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/driver.h"
 #include "app/program.h"
@@ -35,7 +38,7 @@ class TerminalHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() /
-           ("tarn-terminal-" +
+           ("tarn-terminal-" + std::to_string(::getpid()) + "-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -136,7 +137,9 @@ class ViewTest : public ::testing::Test {
  private:
   static std::filesystem::path MakeDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("tarn-view-") + info->test_suite_name() + "-" + info->name();
+    // The process id keeps runs of two builds at once out of each other's folders.
+    std::string name = "tarn-view-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
+                       "-" + info->name();
     for (char& c : name) {
       if (c == '/') c = '_';
     }
