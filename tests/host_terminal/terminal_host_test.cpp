@@ -2,9 +2,8 @@
 // terminal, the test reads the screen back through a small terminal model and types keys.
 #include "host/terminal/terminal_host.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
