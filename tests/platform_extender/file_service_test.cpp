@@ -153,6 +153,7 @@ TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
       {"no new files, no file", locked, std::nullopt, false},
       {"no new files, a file the user may not write", locked, fs::perms::owner_all | r_all, false},
   };
+  const std::uint8_t kNew[] = {'A', 'B', '\r', '\n'};
   fs::permissions(dir_, locked);  // let the user through to the folders below
   int serial = 0;
   for (const Case& c : cases) {
@@ -160,14 +161,14 @@ TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
     const fs::path file = folder / "LOGO01.TXT";
     fs::create_directory(dir_ / folder);
     fs::permissions(dir_ / folder, c.folder);
-    const std::string old(5000, 'o');
+    const std::string old = "the old logo, longer than the new";
     if (c.file) {
       std::ofstream(dir_ / file, std::ios::binary) << old;
       fs::permissions(dir_ / file, *c.file);
     }
     FileService files(dir_ / folder);
     const std::string error = AsNobody([&]() -> std::string {
-      if (files.WriteWholeFile("LOGO01.TXT", kLogo.data(), 2000) != c.saved) {
+      if (files.WriteWholeFile("LOGO01.TXT", kNew, sizeof kNew) != c.saved) {
         return c.saved ? "not saved" : "saved";
       }
       return "";
@@ -178,7 +179,7 @@ TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
               c.file ? std::vector<std::string>{"LOGO01.TXT"} : std::vector<std::string>{})
         << c.what;
     if (c.file) {
-      EXPECT_EQ(Contents(file), c.saved ? std::string(2000, 'x') : old) << c.what;
+      EXPECT_EQ(Contents(file), c.saved ? "AB\r\n" : old) << c.what;
       EXPECT_EQ(fs::status(dir_ / file).permissions(), *c.file) << c.what;
     }
   }

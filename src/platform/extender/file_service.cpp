@@ -27,11 +27,11 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t count) {
   return true;
 }
 
-// Writes everything, flushes it to the disk and closes `fd`; delayed-allocation file systems
-// report a full disk only at the flush.
-bool WriteFlushClose(int fd, const std::uint8_t* data, std::size_t count) {
+// Writes everything, flushes it to the disk if asked and closes `fd`; delayed-allocation file
+// systems may report a full disk only at the flush or the close.
+bool WriteFlushClose(int fd, const std::uint8_t* data, std::size_t count, bool flush_to_disk) {
   bool ok = WriteAll(fd, data, count);
-  ok = (::fsync(fd) == 0) && ok;
+  if (flush_to_disk) ok = (::fsync(fd) == 0) && ok;
   ok = (::close(fd) == 0) && ok;
   return ok;
 }
@@ -65,14 +65,15 @@ int CreateTemporary(const std::filesystem::path& dir, std::string& path_out) {
 }
 
 // What plain DOS does: empty the existing file and write it.
-bool WriteInPlace(const std::string& target, const std::uint8_t* data, std::size_t count) {
+bool WriteInPlace(const std::string& target, const std::uint8_t* data, std::size_t count,
+                  bool flush_to_disk) {
   int fd = OpenRegular(target, O_WRONLY | O_NOFOLLOW);
   if (fd < 0) return false;
   if (::ftruncate(fd, 0) != 0) {
     ::close(fd);
     return false;
   }
-  return WriteFlushClose(fd, data, count);
+  return WriteFlushClose(fd, data, count, flush_to_disk);
 }
 
 bool IsPermissionRefusal(int error) {
@@ -81,7 +82,8 @@ bool IsPermissionRefusal(int error) {
 
 }  // namespace
 
-bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count) {
+bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
+                 bool flush_to_disk) {
   // Past a file size limit a write fails with EFBIG instead of ending the process.
   static const bool kFileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   (void)kFileSizeSignalIgnored;
@@ -95,16 +97,16 @@ bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, st
   if (dir.empty()) dir = ".";
   std::string temp;
   int fd = CreateTemporary(dir, temp);
-  if (fd < 0) return IsPermissionRefusal(errno) && WriteInPlace(target, data, count);
+  if (fd < 0) return IsPermissionRefusal(errno) && WriteInPlace(target, data, count, flush_to_disk);
   if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 0777);
-  if (!WriteFlushClose(fd, data, count)) {
+  if (!WriteFlushClose(fd, data, count, flush_to_disk)) {
     ::unlink(temp.c_str());
     return false;
   }
   if (::rename(temp.c_str(), target.c_str()) == 0) return true;
   const int error = errno;
   ::unlink(temp.c_str());
-  return IsPermissionRefusal(error) && WriteInPlace(target, data, count);
+  return IsPermissionRefusal(error) && WriteInPlace(target, data, count, flush_to_disk);
 }
 
 bool FileService::IsPlainName(std::string_view name) {
@@ -124,7 +126,7 @@ bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
   if (::lstat(target.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) {
     return false;  // DOS refuses to create over a read-only file
   }
-  return ReplaceFile(target, data, count);
+  return ReplaceFile(target, data, count, /*flush_to_disk=*/true);
 }
 
 std::optional<std::vector<std::uint8_t>> FileService::ReadWholeFile(const char* name,

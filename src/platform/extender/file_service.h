@@ -14,12 +14,13 @@ namespace tarn::platform {
 
 // Makes `path` hold exactly `count` bytes. The bytes go to a fresh temporary file beside it,
 // which takes an existing file's permissions and is renamed over it once everything is written
-// and flushed, so a failed write (full disk, I/O error, file size limit) leaves an existing file
-// as it was and nothing partial behind. Where the folder refuses the temporary file or the
-// rename for lack of permission (a folder the user may not create in, a sticky folder holding
-// another user's file), an existing writable file is emptied and written in place instead.
-// Never writes through a symbolic link. False on failure; never raises SIGXFSZ.
-bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count);
+// (and with `flush_to_disk` on the disk), so a failed write (full disk, I/O error, file size
+// limit) leaves an existing file as it was and nothing partial behind. Where the folder refuses
+// the temporary file or the rename for lack of permission (a folder the user may not create in,
+// a sticky folder holding another user's file), an existing writable file is emptied and written
+// in place instead. Never writes through a symbolic link. False on failure; never raises SIGXFSZ.
+bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
+                 bool flush_to_disk);
 
 class FileService {
  public:
