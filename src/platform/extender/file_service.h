@@ -24,7 +24,9 @@ bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, st
 
 class FileService {
  public:
-  explicit FileService(std::filesystem::path base_dir) : base_dir_(std::move(base_dir)) {}
+  // Also has SIGXFSZ ignored for the whole process, so that every write past a file size
+  // limit, the host's too, fails with an error instead of ending it.
+  explicit FileService(std::filesystem::path base_dir);
 
   const std::filesystem::path& base_dir() const { return base_dir_; }
 
