@@ -38,10 +38,9 @@ bool WriteFlushClose(int fd, const std::uint8_t* data, std::size_t count, bool f
 
 // Opens `path` only if it is a regular file. O_NONBLOCK keeps the open of a FIFO from waiting
 // for its other end; it is cleared again once the file is known to be regular.
-int OpenRegular(const std::string& path, int flags) {
+int OpenRegular(const std::string& path, int flags, struct stat& info) {
   int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
@@ -67,7 +66,8 @@ int CreateTemporary(const std::filesystem::path& dir, std::string& path_out) {
 // What plain DOS does: empty the existing file and write it.
 bool WriteInPlace(const std::string& target, const std::uint8_t* data, std::size_t count,
                   bool flush_to_disk) {
-  int fd = OpenRegular(target, O_WRONLY | O_NOFOLLOW);
+  struct stat info {};
+  int fd = OpenRegular(target, O_WRONLY | O_NOFOLLOW, info);
   if (fd < 0) return false;
   if (::ftruncate(fd, 0) != 0) {
     ::close(fd);
@@ -80,13 +80,22 @@ bool IsPermissionRefusal(int error) {
   return error == EACCES || error == EPERM;
 }
 
+// Past a file size limit a write then fails with EFBIG instead of ending the process. Once for
+// the whole process, before its first write.
+void IgnoreFileSizeSignal() {
+  static const bool kIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)kIgnored;
+}
+
 }  // namespace
+
+FileService::FileService(std::filesystem::path base_dir) : base_dir_(std::move(base_dir)) {
+  IgnoreFileSizeSignal();  // at the machine's start, before the program or the host writes
+}
 
 bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
                  bool flush_to_disk) {
-  // Past a file size limit a write fails with EFBIG instead of ending the process.
-  static const bool kFileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)kFileSizeSignalIgnored;
+  IgnoreFileSizeSignal();
 
   const std::string target = path.string();
   struct stat existing {};
@@ -132,10 +141,10 @@ bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
 std::optional<std::vector<std::uint8_t>> FileService::ReadWholeFile(const char* name,
                                                                     std::size_t max_bytes) const {
   if (name == nullptr || !IsPlainName(name)) return std::nullopt;
-  int fd = OpenRegular((base_dir_ / name).string(), O_RDONLY);
-  if (fd < 0) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+  int fd = OpenRegular((base_dir_ / name).string(), O_RDONLY, info);
+  if (fd < 0) return std::nullopt;
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
     ::close(fd);
     return std::nullopt;
   }
