@@ -12,6 +12,13 @@ inline constexpr std::uint64_t kPortAccess_ns = 1'000;    // one VGA port read o
 inline constexpr std::uint64_t kServiceCall_ns = 20'000;  // one BIOS, mouse, DOS or kit call
 inline constexpr std::uint64_t kScreenCopy_ns = 40'000;   // one 4000-byte copy into display memory
 inline constexpr std::uint64_t kFontLoad_ns = 200'000;    // video BIOS loading 4096 font bytes
+
+// A hard disk of the time, through DOS, read about 300 KB a second: a 57 KB tune takes 190 ms,
+// some 13 frames, on top of the service call that asked for it.
+inline constexpr std::uint64_t kDiskRead_bytes_per_s = 300'000;
+constexpr std::uint64_t FileReadNs(std::uint64_t bytes) {
+  return bytes * 1'000'000'000 / kDiskRead_bytes_per_s;  // exact for any file below 18 GB
+}
 }  // namespace cost
 
 // Something that must happen at a given machine time (the start of a vertical retrace).

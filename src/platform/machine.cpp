@@ -14,6 +14,7 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       files(options.current_dir),
       host_(host) {
   player.SetHostOutputRate(options.audio_rate_hz);
+  files.ChargeReadsTo(&clock);
   // The PC was left in text mode 3 by DOS when the program starts.
   video.SetMode3();
   start_mode_ = video.mode();

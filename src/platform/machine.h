@@ -38,8 +38,8 @@ class Machine final : private ClockEvents {
   // mode restored if it differs), then the end of the process with `code`.
   [[noreturn]] void Exit(std::uint8_t code);
 
-  // The kit's services (interrupt 61h), each charged one gateway call. True means success
-  // (carry clear); the program never looks.
+  // The kit's services (interrupt 61h), each charged one gateway call, and a file read also its
+  // transfer time (cost::FileReadNs). True means success (carry clear); the program never looks.
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count);
   SoundCard PlayerInit(std::uint16_t bx, std::uint16_t cx);
   bool PlayerLoad(std::uint8_t flags, std::uint32_t rate_hz, const char* name);

@@ -12,6 +12,8 @@
 #include "app/program.h"
 #include "app_fixture.h"
 #include "platform/bios/builtin_font.h"
+#include "platform/clock.h"
+#include "platform/vga/timing.h"
 #include "platform/vga/vga.h"
 
 namespace tarn::testing {
@@ -86,6 +88,44 @@ TEST_F(DriverTest, TitleThenMainMenuThenEscEndsTheProgram) {
   EXPECT_EQ(ExitCodeOf([] { program::ProgramDriver(); }), 0);
   EXPECT_TRUE(ScriptDone());
   ExpectEnded();
+}
+
+TEST_F(DriverTest, TheSoundCardLineStandsAloneWhileTheFirstTuneLoads) {
+  CopyTunes();
+  // The tune's read takes its transfer time on the machine clock; the frames that pass
+  // meanwhile show the player's line on an otherwise empty screen.
+  const std::uint64_t load_ns =
+      platform::cost::FileReadNs(std::filesystem::file_size(dir_ / "tarn!_1.dat"));
+  const auto frames_before = [](std::uint64_t ns) {
+    std::uint64_t n = 0;
+    while (platform::vga_timing::RetraceStartNs(n) < ns) ++n;
+    return n;
+  };
+  const auto line_alone = [this] {
+    if (Text(0, 0, 25) != "Sound Blaster 16 detected") return false;
+    const auto memory = pc.vga.memory();
+    for (std::size_t i = 160; i < 4000; i += 2) {
+      if (memory[i] != ' ' && memory[i] != 0) return false;
+    }
+    return true;
+  };
+  std::uint64_t line_frames = 0;
+  host.on_frame = [&] { line_frames += line_alone() ? 1 : 0; };
+  Then([&] {  // the title is on screen, its first frame still to come
+    host.on_frame = nullptr;
+    EXPECT_TRUE(ScreenIs(content.TitleScreen()));
+    // The start's other calls (the mode, the printed line) take some 2 ms.
+    EXPECT_GE(pc.clock.now_ns(), load_ns);
+    EXPECT_LT(pc.clock.now_ns(), load_ns + 3'000'000);
+    EXPECT_GE(pc.frame_count(), frames_before(load_ns));
+    EXPECT_LE(pc.frame_count(), frames_before(load_ns + 3'000'000));
+    EXPECT_GE(pc.frame_count(), 13u);  // 57 KB at 300 KB a second
+    EXPECT_EQ(line_frames, pc.frame_count());
+  });
+  Type(Key::kEnter);
+  Type(Key::kEsc);
+  EXPECT_EQ(ExitCodeOf([] { program::ProgramDriver(); }), 0);
+  EXPECT_TRUE(ScriptDone());
 }
 
 struct DocumentCase {

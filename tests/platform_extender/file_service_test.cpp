@@ -1,18 +1,60 @@
 #include "platform/extender/file_service.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
+
+#include "platform/clock.h"
 
 namespace tarn::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs `body` in a forked child, so that limits, signals and credentials it changes stay there,
+// and a child that blocks or is killed cannot take the test with it. `body` returns what went
+// wrong, or "" when all went well; a child that dies says by which signal.
+std::string InChild(const std::function<std::string()>& body) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    alarm(5);  // a read or write that blocks ends the child instead of the test run
+    const std::string error = body();
+    (void)!write(pipe_fds[1], error.data(), error.size());
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string error;
+  char chunk[256];
+  for (ssize_t n; (n = read(pipe_fds[0], chunk, sizeof chunk)) > 0;) error.append(chunk, n);
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFSIGNALED(status)) return std::string("killed by ") + strsignal(WTERMSIG(status));
+  return error;
+}
+
+// In a child: run as the unprivileged user "nobody", as the permission checks of the kernel
+// only bite on a user without root's capabilities.
+constexpr const char* kCannotDrop = "cannot drop privileges";
+std::string AsNobody(const std::function<std::string()>& body) {
+  return InChild([&]() -> std::string {
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return kCannotDrop;
+    return body();
+  });
+}
 
 class FileServiceTest : public ::testing::Test {
  protected:
@@ -26,7 +68,7 @@ class FileServiceTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  std::string Contents(const char* name) const {
+  std::string Contents(const fs::path& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
@@ -34,9 +76,11 @@ class FileServiceTest : public ::testing::Test {
     std::ofstream(dir_ / name, std::ios::binary) << text;
   }
   // Everything in the directory: a failed save must leave no temporary file behind.
-  std::vector<std::string> Entries() const {
+  std::vector<std::string> Entries(const fs::path& folder = {}) const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(dir_ / folder)) {
+      names.push_back(e.path().filename());
+    }
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -54,31 +98,91 @@ TEST_F(FileServiceTest, CreatesAFileWithTheBytes) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO01.TXT"});
 }
 
-TEST_F(FileServiceTest, ReplacesAnExistingFileWhole) {
+TEST_F(FileServiceTest, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
   Put("LOGO01.TXT", std::string(5000, 'o'));  // longer than the new contents
+  fs::permissions(dir_ / "LOGO01.TXT",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const mode_t old_umask = umask(022);  // a fresh file would be rw-r--r--
   FileService files(dir_);
-  ASSERT_TRUE(files.WriteWholeFile("LOGO01.TXT", kLogo.data(), 2000));
+  const bool ok = files.WriteWholeFile("LOGO01.TXT", kLogo.data(), 2000);
+  umask(old_umask);
+  ASSERT_TRUE(ok);
   EXPECT_EQ(Contents("LOGO01.TXT"), std::string(2000, 'x'));
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO01.TXT"});
+  EXPECT_EQ(fs::status(dir_ / "LOGO01.TXT").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
   // A file size limit makes the write itself fail (EFBIG), as a full disk would; it works
-  // for root too, unlike permissions.
+  // for root too, unlike permissions. Left to its default, SIGXFSZ would end the process.
   Put("LOGO01.TXT", "old contents");
   FileService files(dir_);
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = files.WriteWholeFile("LOGO01.TXT", kLogo.data(), 2000);
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
-  EXPECT_FALSE(ok);
+  EXPECT_EQ(InChild([&]() -> std::string {
+              rlimit small{};
+              getrlimit(RLIMIT_FSIZE, &small);
+              small.rlim_cur = 1000;
+              if (setrlimit(RLIMIT_FSIZE, &small) != 0) return "no file size limit";
+              if (files.WriteWholeFile("LOGO01.TXT", kLogo.data(), 2000)) return "reported success";
+              return "";
+            }),
+            "");
   EXPECT_EQ(Contents("LOGO01.TXT"), "old contents");
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO01.TXT"});
+}
+
+// Where the folder refuses a new file or the rename, an existing file the user may write is
+// written in place, as DOS would; nothing else changes and no temporary file is left.
+TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up other users' folders and files";
+  struct Case {
+    const char* what;
+    fs::perms folder;
+    std::optional<fs::perms> file;  // root's file LOGO01.TXT, or none
+    bool saved;
+  };
+  const auto rw_all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const auto r_all = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const auto locked = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+  const auto sticky = fs::perms::all | fs::perms::sticky_bit;
+  const Case cases[] = {
+      {"no new files, writable file", locked, rw_all, true},
+      {"sticky folder, another user's writable file", sticky, rw_all, true},
+      {"no new files, no file", locked, std::nullopt, false},
+      {"no new files, a file the user may not write", locked, fs::perms::owner_all | r_all, false},
+  };
+  const std::uint8_t kNew[] = {'A', 'B', '\r', '\n'};
+  fs::permissions(dir_, locked);  // let the user through to the folders below
+  int serial = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = std::to_string(serial++);
+    const fs::path file = folder / "LOGO01.TXT";
+    fs::create_directory(dir_ / folder);
+    fs::permissions(dir_ / folder, c.folder);
+    const std::string old = "the old logo, longer than the new";
+    if (c.file) {
+      std::ofstream(dir_ / file, std::ios::binary) << old;
+      fs::permissions(dir_ / file, *c.file);
+    }
+    FileService files(dir_ / folder);
+    const std::string error = AsNobody([&]() -> std::string {
+      if (files.WriteWholeFile("LOGO01.TXT", kNew, sizeof kNew) != c.saved) {
+        return c.saved ? "not saved" : "saved";
+      }
+      return "";
+    });
+    if (error == kCannotDrop) GTEST_SKIP() << "cannot run as the user nobody here";
+    EXPECT_EQ(error, "") << c.what;
+    EXPECT_EQ(Entries(folder),
+              c.file ? std::vector<std::string>{"LOGO01.TXT"} : std::vector<std::string>{})
+        << c.what;
+    if (c.file) {
+      EXPECT_EQ(Contents(file), c.saved ? "AB\r\n" : old) << c.what;
+      EXPECT_EQ(fs::status(dir_ / file).permissions(), *c.file) << c.what;
+    }
+  }
 }
 
 TEST_F(FileServiceTest, FailsWhereNothingCanBeCreated) {
@@ -118,16 +222,38 @@ TEST_F(FileServiceTest, RefusesNamesThatLeaveTheCurrentDirectory) {
   EXPECT_TRUE(fs::is_empty(dir_ / "sub"));
 }
 
-TEST_F(FileServiceTest, ReadsWholeFilesUpToALimit) {
+TEST_F(FileServiceTest, ReadsWholeFilesUpToALimitAndChargesTheirTransfer) {
   Put("tarn!_1.dat", std::string(3000, 'm'));
   FileService files(dir_);
+  Clock clock;
+  files.ChargeReadsTo(&clock);
   auto bytes = files.ReadWholeFile("tarn!_1.dat", 3000);
   ASSERT_TRUE(bytes.has_value());
   EXPECT_EQ(bytes->size(), 3000u);
+  EXPECT_EQ(clock.now_ns(), cost::FileReadNs(3000));
+  EXPECT_EQ(cost::FileReadNs(3000), 10'000'000u);  // 300 KB a second
+
+  // Refused before a byte is read, so they cost nothing here.
+  const std::uint64_t before = clock.now_ns();
   EXPECT_FALSE(files.ReadWholeFile("tarn!_1.dat", 2999).has_value());
   EXPECT_FALSE(files.ReadWholeFile("tarn!_2.dat", 3000).has_value());
-  fs::create_directory(dir_ / "DIR");
-  EXPECT_FALSE(files.ReadWholeFile("DIR", 3000).has_value());
+  EXPECT_EQ(clock.now_ns(), before);
+}
+
+TEST_F(FileServiceTest, RefusesATuneThatIsNotARegularFileAtOnce) {
+  // Opening a FIFO for reading waits for a writer, for ever at start-up.
+  ASSERT_EQ(mkfifo((dir_ / "tarn!_1.dat").c_str(), 0644), 0);
+  fs::create_directory(dir_ / "tarn!_2.dat");
+  FileService files(dir_);
+  Clock clock;
+  files.ChargeReadsTo(&clock);
+  EXPECT_EQ(InChild([&]() -> std::string {
+              for (const char* name : {"tarn!_1.dat", "tarn!_2.dat"}) {
+                if (files.ReadWholeFile(name, 1 << 20)) return std::string(name) + " was read";
+              }
+              return clock.now_ns() == 0 ? "" : "the refusals cost time";
+            }),
+            "");
 }
 
 }  // namespace

@@ -1,29 +1,16 @@
 #include "host/common/atomic_file.h"
 
-#include <fstream>
-#include <system_error>
+#include <cstdint>
+
+#include "platform/extender/file_service.h"
 
 namespace tarn::host {
 
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::path temp = path;
-  temp += ".part";
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(temp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    return false;
-  }
-  return true;
+  // Shots and exports come by the hundred and are cheap to make again: the rename alone keeps
+  // each whole, without waiting for the disk after every one.
+  return platform::ReplaceFile(path, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                               bytes.size(), /*flush_to_disk=*/false);
 }
 
 }  // namespace tarn::host

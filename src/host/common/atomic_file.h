@@ -1,5 +1,5 @@
 // Writing a whole file so that a failure (full disk, I/O error) leaves no partial file and an
-// existing file as it was: write beside the target, then rename over it.
+// existing file as it was: write beside the target, then rename over it (platform::ReplaceFile).
 #pragma once
 
 #include <filesystem>

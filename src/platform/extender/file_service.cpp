@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -26,6 +27,28 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t count) {
   return true;
 }
 
+// Writes everything, flushes it to the disk if asked and closes `fd`; delayed-allocation file
+// systems may report a full disk only at the flush or the close.
+bool WriteFlushClose(int fd, const std::uint8_t* data, std::size_t count, bool flush_to_disk) {
+  bool ok = WriteAll(fd, data, count);
+  if (flush_to_disk) ok = (::fsync(fd) == 0) && ok;
+  ok = (::close(fd) == 0) && ok;
+  return ok;
+}
+
+// Opens `path` only if it is a regular file. O_NONBLOCK keeps the open of a FIFO from waiting
+// for its other end; it is cleared again once the file is known to be regular.
+int OpenRegular(const std::string& path, int flags, struct stat& info) {
+  int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // Opens a fresh file beside the target; O_EXCL so we never write into someone else's file.
 int CreateTemporary(const std::filesystem::path& dir, std::string& path_out) {
   std::random_device seed;
@@ -40,7 +63,60 @@ int CreateTemporary(const std::filesystem::path& dir, std::string& path_out) {
   return -1;
 }
 
+// What plain DOS does: empty the existing file and write it.
+bool WriteInPlace(const std::string& target, const std::uint8_t* data, std::size_t count,
+                  bool flush_to_disk) {
+  struct stat info {};
+  int fd = OpenRegular(target, O_WRONLY | O_NOFOLLOW, info);
+  if (fd < 0) return false;
+  if (::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return false;
+  }
+  return WriteFlushClose(fd, data, count, flush_to_disk);
+}
+
+bool IsPermissionRefusal(int error) {
+  return error == EACCES || error == EPERM;
+}
+
+// Past a file size limit a write then fails with EFBIG instead of ending the process. Once for
+// the whole process, before its first write.
+void IgnoreFileSizeSignal() {
+  static const bool kIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)kIgnored;
+}
+
 }  // namespace
+
+FileService::FileService(std::filesystem::path base_dir) : base_dir_(std::move(base_dir)) {
+  IgnoreFileSizeSignal();  // at the machine's start, before the program or the host writes
+}
+
+bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
+                 bool flush_to_disk) {
+  IgnoreFileSizeSignal();
+
+  const std::string target = path.string();
+  struct stat existing {};
+  const bool exists = ::lstat(target.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) return false;
+
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string temp;
+  int fd = CreateTemporary(dir, temp);
+  if (fd < 0) return IsPermissionRefusal(errno) && WriteInPlace(target, data, count, flush_to_disk);
+  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 0777);
+  if (!WriteFlushClose(fd, data, count, flush_to_disk)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (::rename(temp.c_str(), target.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(temp.c_str());
+  return IsPermissionRefusal(error) && WriteInPlace(target, data, count, flush_to_disk);
+}
 
 bool FileService::IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -54,54 +130,44 @@ bool FileService::IsPlainName(std::string_view name) {
 bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
                                  std::uint32_t count) const {
   if (name == nullptr || !IsPlainName(name) || (data == nullptr && count > 0)) return false;
-  const std::string target = (base_dir_ / name).string();
-
+  const std::filesystem::path target = base_dir_ / name;
   struct stat existing {};
-  if (::lstat(target.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return false;
-    if ((existing.st_mode & S_IWUSR) == 0) return false;  // DOS refuses to create over read-only
+  if (::lstat(target.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) {
+    return false;  // DOS refuses to create over a read-only file
   }
-
-  std::string temp;
-  int fd = CreateTemporary(base_dir_, temp);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, count);
-  ok = (::fsync(fd) == 0) && ok;  // delayed-allocation file systems report a full disk here
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  return ReplaceFile(target, data, count, /*flush_to_disk=*/true);
 }
 
 std::optional<std::vector<std::uint8_t>> FileService::ReadWholeFile(const char* name,
                                                                     std::size_t max_bytes) const {
   if (name == nullptr || !IsPlainName(name)) return std::nullopt;
-  const std::string path = (base_dir_ / name).string();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+  int fd = OpenRegular((base_dir_ / name).string(), O_RDONLY, info);
+  if (fd < 0) return std::nullopt;
+  if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
     ::close(fd);
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes;
+  bool ok = true;
   std::uint8_t chunk[16384];
   for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
     }
-    if (n == 0) break;
     if (bytes.size() + static_cast<std::size_t>(n) > max_bytes) {
-      ::close(fd);
-      return std::nullopt;
+      ok = false;
+      break;
     }
     bytes.insert(bytes.end(), chunk, chunk + n);
   }
   ::close(fd);
+  // The disk's transfer time passes as the bytes come in, also when the read fails part way.
+  if (clock_ != nullptr) clock_->Spend(cost::FileReadNs(bytes.size()));
+  if (!ok) return std::nullopt;
   return bytes;
 }
 

@@ -1,27 +1,44 @@
 // The extender's file service: whole-file reads and writes in the emulated current directory.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
+
 namespace tarn::platform {
+
+// Makes `path` hold exactly `count` bytes. The bytes go to a fresh temporary file beside it,
+// which takes an existing file's permissions and is renamed over it once everything is written
+// (and with `flush_to_disk` on the disk), so a failed write (full disk, I/O error, file size
+// limit) leaves an existing file as it was and nothing partial behind. Where the folder refuses
+// the temporary file or the rename for lack of permission (a folder the user may not create in,
+// a sticky folder holding another user's file), an existing writable file is emptied and written
+// in place instead. Never writes through a symbolic link. False on failure; never raises SIGXFSZ.
+bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
+                 bool flush_to_disk);
 
 class FileService {
  public:
-  explicit FileService(std::filesystem::path base_dir) : base_dir_(std::move(base_dir)) {}
+  // Also has SIGXFSZ ignored for the whole process, so that every write past a file size
+  // limit, the host's too, fails with an error instead of ending it.
+  explicit FileService(std::filesystem::path base_dir);
 
   const std::filesystem::path& base_dir() const { return base_dir_; }
 
-  // Creates or replaces `name` with `count` bytes. The bytes go to a temporary file beside the
-  // target, which is renamed over it only once everything is written and flushed, so a failed
-  // write (full disk, I/O error, read-only directory) leaves an existing file as it was and no
-  // partial file behind. Like DOS, a read-only existing file is not replaced. False on failure.
+  // Reads from now on spend their transfer time (cost::FileReadNs) on `clock`; null: none.
+  void ChargeReadsTo(Clock* clock) { clock_ = clock; }
+
+  // Creates `name`, or empties an existing one, with `count` bytes (ReplaceFile). Like DOS, a
+  // read-only existing file is not replaced. False on failure.
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count) const;
 
-  // The whole of `name`, or nothing when it cannot be read or is larger than `max_bytes`.
+  // The whole of `name`, or nothing when it cannot be read, is not a regular file (a FIFO or a
+  // device is refused without waiting on it) or is larger than `max_bytes`.
   std::optional<std::vector<std::uint8_t>> ReadWholeFile(const char* name,
                                                          std::size_t max_bytes) const;
 
@@ -31,6 +48,7 @@ class FileService {
 
  private:
   std::filesystem::path base_dir_;
+  Clock* clock_ = nullptr;
 };
 
 }  // namespace tarn::platform
