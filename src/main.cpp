@@ -1,6 +1,7 @@
 // tarn: picks a host, builds the PC and runs the program on it.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,21 @@ int Usage(const std::string& why) {
   return tarn::host::kExitUsage;
 }
 
+// Where the tunes lie when the current folder has none: the data folder of the prefix the
+// program is installed in, or the build folder when it runs from there.
+std::vector<std::filesystem::path> DataDirs() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  std::vector<fs::path> dirs;
+  if (fs::equivalent(bin, TARN_BUILD_EXE_DIR, ec)) dirs.emplace_back(TARN_BUILD_DATA_DIR);
+  const fs::path installed = (bin / TARN_DATA_DIR_FROM_BIN).lexically_normal();
+  if (fs::is_directory(installed, ec)) dirs.push_back(installed);
+  return dirs;
+}
+
 // The viewer itself, run on whichever machine the host built.
 void RunViewer(tarn::platform::Machine& pc) {
   tarn::program::BindProgram(pc);
@@ -40,6 +56,7 @@ void RunViewer(tarn::platform::Machine& pc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
   std::vector<std::string_view> args(argv + 1, argv + argc);
   bool headless = false;
   tarn::host::HeadlessOptions headless_options;

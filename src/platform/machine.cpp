@@ -3,6 +3,20 @@
 #include "platform/vga/timing.h"
 
 namespace tarn::platform {
+namespace {
+std::vector<std::filesystem::path>& ProcessReadFallbackDirs() {
+  static std::vector<std::filesystem::path> dirs;
+  return dirs;
+}
+}  // namespace
+
+void SetDefaultReadFallbackDirs(std::vector<std::filesystem::path> dirs) {
+  ProcessReadFallbackDirs() = std::move(dirs);
+}
+
+const std::vector<std::filesystem::path>& DefaultReadFallbackDirs() {
+  return ProcessReadFallbackDirs();
+}
 
 Machine::Machine(HostLink& host, const MachineOptions& options)
     : vga(clock),
@@ -11,7 +25,7 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       mouse(clock, vga, host, options.mouse_present),
       dos(clock, keyboard),
       environment(options.environment),
-      files(options.current_dir),
+      files(options.current_dir, options.read_fallback_dirs),
       host_(host) {
   player.SetHostOutputRate(options.audio_rate_hz);
   // The PC was left in text mode 3 by DOS when the program starts.

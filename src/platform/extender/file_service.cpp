@@ -73,10 +73,21 @@ bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
   return ok;
 }
 
+std::filesystem::path FileService::ReadPath(const char* name) const {
+  std::filesystem::path here = base_dir_ / name;
+  struct stat info {};
+  if (read_fallback_dirs_.empty() || ::lstat(here.c_str(), &info) == 0) return here;
+  for (const std::filesystem::path& dir : read_fallback_dirs_) {
+    std::filesystem::path there = dir / name;
+    if (::lstat(there.c_str(), &info) == 0) return there;
+  }
+  return here;
+}
+
 std::optional<std::vector<std::uint8_t>> FileService::ReadWholeFile(const char* name,
                                                                     std::size_t max_bytes) const {
   if (name == nullptr || !IsPlainName(name)) return std::nullopt;
-  const std::string path = (base_dir_ / name).string();
+  const std::string path = ReadPath(name).string();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat info {};
