@@ -5,6 +5,29 @@
 
 namespace tarn::host {
 
+std::string_view ScaleModeName(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::kSharp:
+      return "sharp";
+    case ScaleMode::kInteger:
+      return "integer";
+    case ScaleMode::kStretch:
+      return "stretch";
+  }
+  return "sharp";
+}
+
+std::optional<ScaleMode> ParseScaleMode(std::string_view name) {
+  for (ScaleMode mode : kScaleModes) {
+    if (ScaleModeName(mode) == name) return mode;
+  }
+  return std::nullopt;
+}
+
+ScaleMode NextScaleMode(ScaleMode mode) {
+  return mode == ScaleMode::kStretch ? ScaleMode::kSharp : ScaleMode(int(mode) + 1);
+}
+
 Rect FitPicture(Size area) {
   if (area.w <= 0 || area.h <= 0) return {};
   // Compare in 64 bits: w * 3 against h * 4 decides which side limits.

@@ -2,7 +2,22 @@
 // shown at 4:3, as large as fits, centred with black bars on the spare sides.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace tarn::host {
+
+// How the 640 x 400 frame becomes the 4:3 picture.
+enum class ScaleMode {
+  kSharp,    // largest whole factor with nearest-neighbour, then to 4:3 with linear filtering
+  kInteger,  // whole factors only (the 4:3 shape from whole factors too), letterboxed
+  kStretch,  // nearest-neighbour straight to the 4:3 size
+};
+inline constexpr ScaleMode kScaleModes[] = {ScaleMode::kSharp, ScaleMode::kInteger,
+                                            ScaleMode::kStretch};
+std::string_view ScaleModeName(ScaleMode mode);  // "sharp", "integer", "stretch"
+std::optional<ScaleMode> ParseScaleMode(std::string_view name);
+ScaleMode NextScaleMode(ScaleMode mode);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;

@@ -99,8 +99,8 @@ struct StartupTrace {
 
 class WindowLink final : public platform::HostLink {
  public:
-  WindowLink(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture)
-      : window_(window), renderer_(renderer), texture_(std::move(texture)) {
+  WindowLink(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, ScaleMode scale)
+      : window_(window), renderer_(renderer), texture_(std::move(texture)), scale_(scale) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -321,6 +321,7 @@ class WindowLink final : public platform::HostLink {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   TexturePtr texture_;
+  ScaleMode scale_;
   std::unique_ptr<platform::Picture> shown_ = std::make_unique<platform::Picture>();
   StartupTrace trace_;
   platform::Machine* pc_ = nullptr;
@@ -349,8 +350,9 @@ bool TraceStartupWanted() {
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* renderer,
-                TexturePtr texture, AudioOut& audio, StartupTrace trace) {
+int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options,
+                SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, AudioOut& audio,
+                StartupTrace trace) {
   const std::uint32_t rate_hz = audio.FinishOpen();
   trace.audio_ns = WallNs();
 
@@ -361,7 +363,7 @@ int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* r
       platform::MakeDosEnvironment(std::getenv("ULTRASND"), std::getenv("BLASTER"), rate_hz != 0);
 
   StopSignals signals;
-  WindowLink link(window, renderer, std::move(texture));
+  WindowLink link(window, renderer, std::move(texture), window_options.scale);
   platform::Machine pc(link, options);
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
@@ -385,7 +387,7 @@ int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* r
 
 }  // namespace
 
-std::optional<int> RunWindow(const ProgramEntry& program) {
+std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& window_options) {
   StartupTrace trace;
   trace.enabled = TraceStartupWanted();
   // Stop signals are ours (they end the program through a frame); frames are paced by machine
@@ -441,7 +443,8 @@ std::optional<int> RunWindow(const ProgramEntry& program) {
   trace.window_ns = WallNs();
 
   try {
-    return RunInWindow(program, window.get(), renderer.get(), std::move(texture), audio, trace);
+    return RunInWindow(program, window_options, window.get(), renderer.get(), std::move(texture),
+                       audio, trace);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tarn: %s\n", e.what());
     return 1;
