@@ -223,10 +223,19 @@ int main(int argc, char** argv) {
   tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
   if (export_dir) {
     std::string error;
-    if (!tarn::host::ExportContent(*export_dir, &error)) {
+    tarn::host::ExportSummary summary;
+    if (!tarn::host::ExportContent(*export_dir, &error, {}, &summary)) {
       std::fprintf(stderr, "tarn: %s\n", error.c_str());
       return 1;
     }
+    for (const std::string& tune : summary.tunes_missing) {
+      std::fprintf(stderr, "tarn: %s is neither here nor in the data folder; left out\n",
+                   tune.c_str());
+    }
+    std::printf(
+        "tarn: wrote %d files to %s: 3 screens, 5 pages, 110 logos, 2 fonts, %d tunes and "
+        "the stored items; README.txt says what each is\n",
+        summary.files, export_dir->c_str(), summary.tunes);
     return 0;
   }
   if (headless) {

@@ -2,6 +2,7 @@
 // is a usage error (exit 2) that leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,8 +84,13 @@ TEST_F(CommandLine, TimeLimitMustFitTheClock) {
 }
 
 TEST_F(CommandLine, ExportTakesItsFolderAfterAnEqualsSign) {
-  EXPECT_EQ(Run({"--export=A"}).code, 0);
+  const ProcessResult r = Run({"--export=A"});
+  EXPECT_EQ(r.code, 0);
   EXPECT_TRUE(fs::is_directory(dir_ / "A" / "logos"));
+  // One line says what was written where.
+  EXPECT_EQ(r.out.rfind("tarn: wrote ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" files to A: "), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
 }
 
 TEST_F(CommandLine, HelpListsEveryOptionAndExitCode) {
