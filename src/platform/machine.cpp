@@ -61,7 +61,9 @@ void Machine::RequestQuit() {
 
 bool Machine::WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count) {
   clock.Spend(cost::kServiceCall_ns);
-  return files.WriteWholeFile(name, data, count);
+  const bool ok = files.WriteWholeFile(name, data, count);
+  host_.OnFileWritten(name != nullptr ? name : "", ok);
+  return ok;
 }
 
 SoundCard Machine::PlayerInit(std::uint16_t bx, std::uint16_t cx) {

@@ -41,6 +41,22 @@ Rect FitPicture(Size area) {
   return {(area.w - w) / 2, (area.h - h) / 2, w, h};
 }
 
+Rect PictureRect(Size area, ScaleMode mode) {
+  if (mode != ScaleMode::kInteger) return FitPicture(area);
+  const int most_x = area.w / 640, most_y = area.h / 400;
+  // Whole factors with y / x near 1.2, the stretch of a 640 x 400 frame to 4:3.
+  const int x = std::min(most_x, (most_y * 10 + 6) / 12);
+  const int y = std::min(most_y, (x * 12 + 5) / 10);
+  if (x < 1 || y < 1) return FitPicture(area);
+  const int w = 640 * x, h = 400 * y;
+  return {(area.w - w) / 2, (area.h - h) / 2, w, h};
+}
+
+Size SharpStage(Size picture) {
+  const int factor = std::max(1, std::min(picture.w / 640, picture.h / 400));
+  return {640 * factor, 400 * factor};
+}
+
 Size DefaultWindowSize(Size usable) {
   if (usable.w <= 0 || usable.h <= 0) return kPreferredWindowSize;
   if (usable.w >= kPreferredWindowSize.w && usable.h >= kPreferredWindowSize.h) {
@@ -56,13 +72,10 @@ Bars BarsAround(Size area, Rect picture) {
   auto add = [&](Rect r) {
     if (r.w > 0 && r.h > 0) bars.rects[bars.count++] = r;
   };
-  if (picture.x > 0 || picture.x + picture.w < area.w) {
-    add({0, 0, picture.x, area.h});
-    add({picture.x + picture.w, 0, area.w - picture.x - picture.w, area.h});
-  } else {
-    add({0, 0, area.w, picture.y});
-    add({0, picture.y + picture.h, area.w, area.h - picture.y - picture.h});
-  }
+  add({0, 0, area.w, picture.y});
+  add({0, picture.y + picture.h, area.w, area.h - picture.y - picture.h});
+  add({0, picture.y, picture.x, picture.h});
+  add({picture.x + picture.w, picture.y, area.w - picture.x - picture.w, picture.h});
   return bars;
 }
 
