@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine is missing to build and test tarn.
+# Installs what a fresh Debian 12 machine is missing to build and run tarn; with --test, also
+# what the tests, the sanitizer and fuzz builds, the layout check and the package check need.
 # As root it runs apt-get; otherwise it prints the exact command to run and stops.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libopenmpt-dev
-          libgtest-dev libgmock-dev libbenchmark-dev clang-format)
+# Building and running: the compiler, the build tools, and the libraries tarn links.
+packages=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libopenmpt-dev)
+case "${1:-}" in
+  --test)
+    # Tests and benchmarks, the layout check, the fuzz build (clang with its runtime), the
+    # text-art renderer the export tests compare against, and man for the manual page.
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
+               ansilove man-db)
+    ;;
+  "") ;;
+  *)
+    echo "usage: $0 [--test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

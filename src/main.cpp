@@ -1,8 +1,12 @@
-// tarn: picks a host, builds the PC and runs the program on it.
+// tarn: reads the command line, picks a host, builds the PC and runs the program on it.
+#include <getopt.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "app/driver.h"
@@ -10,6 +14,7 @@
 #include "content/content_store.h"
 #include "host/common/export.h"
 #include "host/headless/headless_host.h"
+#include "platform/machine.h"
 #ifdef TARN_HAVE_TERMINAL
 #include "host/terminal/terminal_host.h"
 #endif
@@ -19,16 +24,73 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tarn                      open the viewer in a window, or else in this terminal\n"
+constexpr const char* kSynopsis =
+    "usage: tarn [--terminal] [--scale MODE]\n"
     "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS]\n"
-    "                                 run with scripted input, writing shots to DIR\n"
-    "       tarn --export DIR          write every content item in forms people can open\n"
-    "       tarn --help\n";
+    "       tarn --export DIR\n"
+    "       tarn --help | --version\n";
+constexpr const char* kDetails =
+    "\n"
+    "With no options the viewer opens in a window, or else in this terminal.\n"
+    "\n"
+    "  --terminal             run in this terminal even when a display is there\n"
+    "  --scale MODE           window scaling: sharp (default), integer or stretch\n"
+    "  --headless             run on a free-running clock with scripted input\n"
+    "  --script FILE          the input script of a headless run\n"
+    "  --out DIR              where a headless run writes its shots\n"
+    "  --audio FILE.wav       write the music a headless run plays\n"
+    "  --time-limit SECONDS   end a headless run after this much machine time (600)\n"
+    "  --export DIR           write every content item in forms people and art tools open\n"
+    "  --help                 show this and exit\n"
+    "  --version              show the version and licence and exit\n"
+    "\n"
+    "exit codes:\n"
+    "  0  the program ended normally\n"
+    "  1  an error: no display or terminal, a file that could not be written\n"
+    "  2  a mistake in the command line or the script\n"
+    "  3  a headless script ran out while the program still ran\n"
+    "  4  a headless run passed its time limit\n"
+    "  5  a headless script can go no further (keys left unread while the program waits for\n"
+    "     the mouse)\n"
+    "  6  a headless run could not write a shot or its audio file in full\n"
+    "  128 + N  a headless run stopped by signal N (130 SIGINT, 143 SIGTERM)\n";
+
+constexpr const char* kVersion =
+    "tarn " TARN_VERSION
+    "\n"
+    "Fonts derived from Terminus Font, under the SIL Open Font License 1.1 (share/tarn/OFL.txt).\n";
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "tarn: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "tarn: %s\n%s", why.c_str(), kSynopsis);
   return tarn::host::kExitUsage;
+}
+
+// Where the tunes lie when the current folder has none: the data folder of the prefix the
+// program is installed in, or the build folder when it runs from there.
+std::vector<std::filesystem::path> DataDirs() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path bin = exe.parent_path();
+  std::vector<fs::path> dirs;
+  if (fs::equivalent(bin, TARN_BUILD_EXE_DIR, ec)) dirs.emplace_back(TARN_BUILD_DATA_DIR);
+  const fs::path installed = (bin / TARN_DATA_DIR_FROM_BIN).lexically_normal();
+  if (fs::is_directory(installed, ec)) dirs.push_back(installed);
+  return dirs;
+}
+
+// Seconds of machine time as nanoseconds; nothing for what is not a positive number that the
+// nanosecond clock can hold.
+std::optional<std::uint64_t> TimeLimitNs(const char* text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(seconds) || !(seconds > 0)) {
+    return std::nullopt;
+  }
+  const double ns = seconds * 1e9;
+  if (ns < 1 || ns >= 0x1p64) return std::nullopt;
+  return static_cast<std::uint64_t>(ns);
 }
 
 // The viewer itself, run on whichever machine the host built.
@@ -37,62 +99,167 @@ void RunViewer(tarn::platform::Machine& pc) {
   tarn::program::ProgramDriver();
 }
 
+enum Option {
+  kHelp = 'h',
+  kVersionOption = 256,
+  kTerminal,
+  kScale,
+  kHeadless,
+  kScript,
+  kOut,
+  kAudio,
+  kTimeLimit,
+  kExport,
+};
+
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, kHelp},
+    {"version", no_argument, nullptr, kVersionOption},
+    {"terminal", no_argument, nullptr, kTerminal},
+    {"scale", required_argument, nullptr, kScale},
+    {"headless", no_argument, nullptr, kHeadless},
+    {"script", required_argument, nullptr, kScript},
+    {"out", required_argument, nullptr, kOut},
+    {"audio", required_argument, nullptr, kAudio},
+    {"time-limit", required_argument, nullptr, kTimeLimit},
+    {"export", required_argument, nullptr, kExport},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + 1, argv + argc);
-  bool headless = false;
+  bool help = false, version = false, terminal = false, headless = false;
+  bool headless_only = false;  // a headless option was given
+  std::optional<std::filesystem::path> export_dir;
+  std::optional<std::string> scale;
   tarn::host::HeadlessOptions headless_options;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string_view arg = args[i];
-    // The argument after this one, taken as this option's value.
-    auto value = [&]() -> const char* { return i + 1 < args.size() ? argv[1 + ++i] : nullptr; };
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--export") {
-      const char* v = value();
-      if (v == nullptr) return Usage("--export needs a folder");
-      std::string error;
-      if (!tarn::host::ExportContent(v, &error)) {
-        std::fprintf(stderr, "tarn: %s\n", error.c_str());
-        return 1;
+
+  // Every argument is read, and every mistake refused, before anything is done.
+  opterr = 0;
+  for (;;) {
+    const int previous = optind;
+    const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
+    if (c == -1) break;
+    // The argument getopt stopped at, for the messages.
+    const std::string arg = argv[previous < argc ? previous : argc - 1];
+    switch (c) {
+      case kHelp:
+        help = true;
+        break;
+      case kVersionOption:
+        version = true;
+        break;
+      case kTerminal:
+        terminal = true;
+        break;
+      case kScale:
+        scale = optarg;
+        break;
+      case kHeadless:
+        headless = true;
+        break;
+      case kScript:
+        headless_options.script = optarg;
+        headless_only = true;
+        break;
+      case kOut:
+        headless_options.out_dir = optarg;
+        headless_only = true;
+        break;
+      case kAudio:
+        headless_options.audio_wav = optarg;
+        headless_only = true;
+        break;
+      case kTimeLimit: {
+        const auto ns = TimeLimitNs(optarg);
+        if (!ns) {
+          return Usage(
+              "--time-limit needs a positive number of seconds, at most 18446744073, "
+              "not \"" +
+              std::string(optarg) + "\"");
+        }
+        headless_options.time_limit_ns = *ns;
+        headless_only = true;
+        break;
       }
-      return 0;
-    } else if (arg == "--headless") {
-      headless = true;
-    } else if (arg == "--script" || arg == "--out" || arg == "--audio" || arg == "--time-limit") {
-      const char* v = value();
-      if (v == nullptr) return Usage(std::string(arg) + " needs a value");
-      if (arg == "--script") headless_options.script = v;
-      if (arg == "--out") headless_options.out_dir = v;
-      if (arg == "--audio") headless_options.audio_wav = v;
-      if (arg == "--time-limit") {
-        char* end = nullptr;
-        const double seconds = std::strtod(v, &end);
-        if (end == v || *end != '\0' || !(seconds > 0))
-          return Usage("--time-limit needs a number of seconds");
-        headless_options.time_limit_ns = static_cast<std::uint64_t>(seconds * 1e9);
-      }
-    } else {
-      return Usage("unknown argument \"" + std::string(arg) + "\"");
+      case kExport:
+        export_dir = optarg;
+        break;
+      case ':':
+        return Usage(arg + " needs a value");
+      default:
+        return Usage("unknown option \"" + arg + "\"");
     }
   }
-  if (headless) {
-    if (headless_options.script.empty() || headless_options.out_dir.empty()) {
-      return Usage("--headless needs --script FILE and --out DIR");
+  if (optind < argc) return Usage("unexpected argument \"" + std::string(argv[optind]) + "\"");
+  if (help) {
+    std::fputs(kSynopsis, stdout);
+    std::fputs(kDetails, stdout);
+    return 0;
+  }
+  if (version) {
+    std::fputs(kVersion, stdout);
+    return 0;
+  }
+  const int modes = int(headless) + int(export_dir.has_value()) + int(terminal);
+  if (modes > 1) return Usage("--headless, --export and --terminal exclude one another");
+  if (headless_only && !headless) {
+    return Usage("--script, --out, --audio and --time-limit belong to --headless");
+  }
+  if (headless && (headless_options.script.empty() || headless_options.out_dir.empty())) {
+    return Usage("--headless needs --script FILE and --out DIR");
+  }
+  if (scale && (headless || export_dir || terminal)) {
+    return Usage("--scale is for the window");
+  }
+#ifdef TARN_HAVE_WINDOW
+  tarn::host::WindowOptions window_options;
+  if (scale) {
+    const auto mode = tarn::host::ParseScaleMode(*scale);
+    if (!mode) return Usage("--scale is sharp, integer or stretch, not \"" + *scale + "\"");
+    window_options.scale = *mode;
+  }
+#else
+  if (scale) return Usage("this tarn was built without the window");
+#endif
+
+  tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
+  if (export_dir) {
+    std::string error;
+    tarn::host::ExportSummary summary;
+    if (!tarn::host::ExportContent(*export_dir, &error, {}, &summary)) {
+      std::fprintf(stderr, "tarn: %s\n", error.c_str());
+      return 1;
     }
+    for (const std::string& tune : summary.tunes_missing) {
+      std::fprintf(stderr, "tarn: %s is neither here nor in the data folder; left out\n",
+                   tune.c_str());
+    }
+    std::printf(
+        "tarn: wrote %d files to %s: 3 screens, 5 pages, 110 logos, 2 fonts, %d tunes and "
+        "the stored items; README.txt says what each is\n",
+        summary.files, export_dir->c_str(), summary.tunes);
+    return 0;
+  }
+  if (headless) {
     const tarn::content::ContentStore content;
     headless_options.mazovia_font = content.TextFont();
     headless_options.program_state = tarn::program::RecordsJson;
     return tarn::host::RunHeadless(headless_options, RunViewer);
   }
 #ifdef TARN_HAVE_WINDOW
-  if (auto code = tarn::host::RunWindow(RunViewer)) return *code;
+  if (!terminal) {
+    if (auto code = tarn::host::RunWindow(RunViewer, window_options)) return *code;
+  }
 #endif
 #ifdef TARN_HAVE_TERMINAL
   if (auto code = tarn::host::RunTerminal(RunViewer)) return *code;
 #endif
-  std::fputs("tarn: no display was found, and this is no terminal of 80 x 25 or more\n", stderr);
+  if (terminal) {
+    std::fputs("tarn: this is no terminal of 80 x 25 or more in the foreground\n", stderr);
+  } else {
+    std::fputs("tarn: no display was found, and this is no terminal of 80 x 25 or more\n", stderr);
+  }
   return 1;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tarn::platform {
 
@@ -20,6 +21,10 @@ class HostLink {
   // The program waits for input (a keyboard or mouse poll, DOS input) and none is pending.
   // Called very often; a host answers cheaply or feeds the next input.
   virtual void OnInputWait() = 0;
+
+  // The program wrote (or failed to write) a whole file through the extender, e.g. a saved
+  // logo. The program shows nothing; a host may.
+  virtual void OnFileWritten(std::string_view /*name*/, bool /*ok*/) {}
 };
 
 }  // namespace tarn::platform

@@ -3,6 +3,20 @@
 #include "platform/vga/timing.h"
 
 namespace tarn::platform {
+namespace {
+std::vector<std::filesystem::path>& ProcessReadFallbackDirs() {
+  static std::vector<std::filesystem::path> dirs;
+  return dirs;
+}
+}  // namespace
+
+void SetDefaultReadFallbackDirs(std::vector<std::filesystem::path> dirs) {
+  ProcessReadFallbackDirs() = std::move(dirs);
+}
+
+const std::vector<std::filesystem::path>& DefaultReadFallbackDirs() {
+  return ProcessReadFallbackDirs();
+}
 
 Machine::Machine(HostLink& host, const MachineOptions& options)
     : vga(clock),
@@ -11,7 +25,7 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       mouse(clock, vga, host, options.mouse_present),
       dos(clock, keyboard),
       environment(options.environment),
-      files(options.current_dir),
+      files(options.current_dir, options.read_fallback_dirs),
       host_(host) {
   player.SetHostOutputRate(options.audio_rate_hz);
   files.ChargeReadsTo(&clock);
@@ -48,7 +62,9 @@ void Machine::RequestQuit() {
 
 bool Machine::WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count) {
   clock.Spend(cost::kServiceCall_ns);
-  return files.WriteWholeFile(name, data, count);
+  const bool ok = files.WriteWholeFile(name, data, count);
+  host_.OnFileWritten(name != nullptr ? name : "", ok);
+  return ok;
 }
 
 SoundCard Machine::PlayerInit(std::uint16_t bx, std::uint16_t cx) {

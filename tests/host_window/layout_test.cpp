@@ -51,6 +51,48 @@ TEST(BarsAround, BlackOnTheSpareSidesOnly) {
   EXPECT_EQ(one.rects[0], (Rect{1280, 0, 1, 960}));
 }
 
+// Integer scaling keeps every source pixel the same whole size, as near 4:3 as whole factors
+// come; sharp goes through the largest whole multiple that fits inside the 4:3 picture.
+TEST(PictureRect, WholeFactorsForIntegerTheFitOtherwise) {
+  struct Case {
+    Size area;
+    Rect integer;
+    Size sharp_stage;
+  };
+  const Case cases[] = {
+      {{1280, 960}, {0, 80, 1280, 800}, {1280, 800}},        // 2 x 2
+      {{1920, 1080}, {320, 140, 1280, 800}, {1280, 800}},    // 2 x 2, not 3 x 2
+      {{3840, 2160}, {640, 80, 2560, 2000}, {2560, 1600}},   // 4 x 5: 1.28, near 4:3
+      {{2560, 1440}, {320, 120, 1920, 1200}, {1920, 1200}},  // 3 x 3
+      {{640, 1600}, {0, 600, 640, 400}, {640, 400}},         // x limits y to 1
+      {{800, 600}, {80, 100, 640, 400}, {640, 400}},
+      {{600, 450}, {0, 0, 600, 450}, {640, 400}},  // too small: the 4:3 fit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area.w) + "x" + std::to_string(c.area.h));
+    EXPECT_EQ(PictureRect(c.area, ScaleMode::kInteger), c.integer);
+    EXPECT_EQ(PictureRect(c.area, ScaleMode::kSharp), FitPicture(c.area));
+    EXPECT_EQ(PictureRect(c.area, ScaleMode::kStretch), FitPicture(c.area));
+    const Rect fit = FitPicture(c.area);
+    EXPECT_EQ(SharpStage({fit.w, fit.h}), c.sharp_stage);
+  }
+  // Letterboxed on all four sides.
+  const Bars bars = BarsAround({1920, 1080}, PictureRect({1920, 1080}, ScaleMode::kInteger));
+  ASSERT_EQ(bars.count, 4);
+  EXPECT_EQ(bars.rects[0], (Rect{0, 0, 1920, 140}));
+  EXPECT_EQ(bars.rects[1], (Rect{0, 940, 1920, 140}));
+  EXPECT_EQ(bars.rects[2], (Rect{0, 140, 320, 800}));
+  EXPECT_EQ(bars.rects[3], (Rect{1600, 140, 320, 800}));
+}
+
+TEST(ScaleMode, NamesRoundTripAndCycle) {
+  for (ScaleMode mode : kScaleModes) EXPECT_EQ(ParseScaleMode(ScaleModeName(mode)), mode);
+  EXPECT_EQ(ParseScaleMode("blurry"), std::nullopt);
+  EXPECT_EQ(NextScaleMode(ScaleMode::kSharp), ScaleMode::kInteger);
+  EXPECT_EQ(NextScaleMode(ScaleMode::kInteger), ScaleMode::kStretch);
+  EXPECT_EQ(NextScaleMode(ScaleMode::kStretch), ScaleMode::kSharp);
+}
+
 TEST(WindowToGrid, MapsThroughTheBarsAndHoldsToThePicture) {
   const Rect picture{240, 0, 1440, 1080};  // 1920 x 1080, pillarboxed
   EXPECT_EQ(WindowToGrid(240, 0, picture), (GridPoint{0, 0}));

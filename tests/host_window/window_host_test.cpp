@@ -140,6 +140,57 @@ TEST_F(WindowHostTest, KeysBecomeBiosKeystrokesAndTheWindowKeepsItsOwn) {
   EXPECT_EQ(shots, 1);
 }
 
+void PushWheel(float notches, bool flipped = false) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = SDL_GetWindowID(TheWindow());
+  e.wheel.y = static_cast<Sint32>(notches);
+  e.wheel.preciseY = notches;
+  e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+  Push(e);
+}
+
+// One notch up or down is one Up or Down keystroke; half notches add up.
+TEST_F(WindowHostTest, WheelNotchesBecomeUpAndDownKeystrokes) {
+  std::vector<std::uint16_t> read;
+  RunWindow([&](platform::Machine& pc) {
+    PushWheel(2);
+    PushWheel(-1);
+    PushWheel(1, true);  // "natural" scrolling: the same turn reported the other way round
+    PushWheel(0.5f);
+    PushWheel(0.5f);
+    PushKey(SDL_SCANCODE_F6, KMOD_LCTRL);  // the window's own key: next scaling mode
+    PushKey(SDL_SCANCODE_F6, KMOD_NONE);   // the program's
+    for (int i = 0; i < 6; ++i) read.push_back(pc.keyboard.ReadKey());
+    pc.Exit(0);
+  });
+  EXPECT_EQ(read, (std::vector<std::uint16_t>{0x4800, 0x4800, 0x5000, 0x5000, 0x4800, 0x4000}));
+}
+
+// The program saves in silence; the window names the file in its title bar and on stderr.
+TEST_F(WindowHostTest, SavesAndScalingChangesShowInTheTitleBar) {
+  std::string saved_title, failed_title, scaling_title;
+  ::testing::internal::CaptureStderr();
+  RunWindow([&](platform::Machine& pc) {
+    const std::vector<std::uint8_t> logo(2000, 'x');
+    pc.WriteWholeFile("DR_BYTE2.ASC", logo.data(), 2000);
+    saved_title = SDL_GetWindowTitle(TheWindow());
+    pc.WriteWholeFile("../OUT.ASC", logo.data(), 2000);
+    failed_title = SDL_GetWindowTitle(TheWindow());
+    PushKey(SDL_SCANCODE_F6, KMOD_LCTRL);
+    platform::WaitFrame(pc);
+    scaling_title = SDL_GetWindowTitle(TheWindow());
+    pc.Exit(0);
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(saved_title, "tarn: saved DR_BYTE2.ASC");
+  EXPECT_EQ(failed_title, "tarn: could not save ../OUT.ASC");
+  EXPECT_EQ(scaling_title, "tarn: scaling integer");
+  EXPECT_NE(err.find("tarn: saved DR_BYTE2.ASC\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("tarn: could not save ../OUT.ASC\n"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DR_BYTE2.ASC"));
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
   bool returned_from_wait = false;
   const auto code = RunWindow([&](platform::Machine& pc) {

@@ -256,5 +256,30 @@ TEST_F(FileServiceTest, RefusesATuneThatIsNotARegularFileAtOnce) {
             "");
 }
 
+// An installed program finds its tunes in the data folder, yet a tune in the current folder
+// wins, and saves never go anywhere but the current folder.
+TEST_F(FileServiceTest, ReadsFallBackToTheDataFoldersInOrder) {
+  for (const char* sub : {"cwd", "data1", "data2"}) fs::create_directory(dir_ / sub);
+  std::ofstream(dir_ / "data1" / "tarn!_1.dat") << "installed 1";
+  std::ofstream(dir_ / "data2" / "tarn!_1.dat") << "second folder";
+  std::ofstream(dir_ / "data2" / "tarn!_2.dat") << "installed 2";
+  FileService files(dir_ / "cwd", {dir_ / "data1", dir_ / "data2"});
+  auto text = [&](const char* name) -> std::string {
+    auto bytes = files.ReadWholeFile(name, 100);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+  };
+  EXPECT_EQ(text("tarn!_1.dat"), "installed 1");
+  EXPECT_EQ(text("tarn!_2.dat"), "installed 2");
+  EXPECT_EQ(text("tarn!_3.dat"), "<none>");
+  EXPECT_EQ(text("../data1/tarn!_1.dat"), "<none>");
+
+  std::ofstream(dir_ / "cwd" / "tarn!_1.dat") << "local";
+  EXPECT_EQ(text("tarn!_1.dat"), "local");
+
+  ASSERT_TRUE(files.WriteWholeFile("tarn!_2.dat", kLogo.data(), 10));
+  EXPECT_EQ(fs::file_size(dir_ / "cwd" / "tarn!_2.dat"), 10u);
+  EXPECT_EQ(fs::file_size(dir_ / "data2" / "tarn!_2.dat"), 11u);
+}
+
 }  // namespace
 }  // namespace tarn::platform

@@ -1,6 +1,7 @@
 #include "host/common/export.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -9,6 +10,7 @@
 #include "content/content_store.h"
 #include "host/common/png.h"
 #include "platform/bios/builtin_font.h"
+#include "platform/extender/file_service.h"
 #include "platform/vga/text_render.h"
 
 namespace tarn::host {
@@ -29,7 +31,8 @@ void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
 
 class Writer {
  public:
-  explicit Writer(std::filesystem::path root) : root_(std::move(root)) {}
+  explicit Writer(std::filesystem::path root, bool pictures = true)
+      : root_(std::move(root)), pictures_(pictures) {}
 
   bool Bytes(const std::filesystem::path& name, ByteView bytes) {
     const std::filesystem::path path = root_ / name;
@@ -40,6 +43,7 @@ class Writer {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out.flush()) return Fail(path, "cannot write");
+    ++files_;
     return true;
   }
 
@@ -50,6 +54,7 @@ class Writer {
   // Cells are (character, attribute) pairs.
   bool Picture(const std::filesystem::path& name, ByteView cells, int columns, int rows,
                ByteView font) {
+    if (!pictures_) return true;
     const std::filesystem::path path = root_ / name;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -57,10 +62,12 @@ class Writer {
     std::vector<std::uint32_t> pixels = platform::RenderTextCells(cells, columns, rows, font);
     std::string why;
     if (!WritePng(path, pixels, columns * 8, rows * 16, &why)) return Fail(path, why);
+    ++files_;
     return true;
   }
 
   const std::string& error() const { return error_; }
+  int files() const { return files_; }
 
  private:
   bool Fail(const std::filesystem::path& path, const std::string& why) {
@@ -69,7 +76,9 @@ class Writer {
   }
 
   std::filesystem::path root_;
+  bool pictures_;
   std::string error_;
+  int files_ = 0;
 };
 
 // Text rows (80 bytes each) as cells the way the viewer shows them: CR and LF as spaces, 07h.
@@ -88,33 +97,163 @@ struct Document {
   const char* stem;
   bool mazovia;
 };
+// CP852, 80h-FFh, as Unicode; below 80h it agrees with CP437 (and ASCII).
+constexpr char16_t kCp852High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,  // 80h
+    0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,  // 88h
+    0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,  // 90h
+    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D,  // 98h
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E,  // A0h
+    0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,  // A8h
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A,  // B0h
+    0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510,  // B8h
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,  // C0h
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  // C8h
+    0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,  // D0h
+    0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,  // D8h
+    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161,  // E0h
+    0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD, 0x0163, 0x00B4,  // E8h
+    0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,  // F0h
+    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,  // F8h
+};
+
+// The title of tune k (0 or 1) from its music-box label: characters 1 to 19, spaces trimmed,
+// made safe for a file name.
+std::string TuneTitle(ByteView labels, int k) {
+  std::size_t at = 0;
+  for (int i = 0; i < k && at < labels.size(); ++i) {
+    while (at < labels.size() && labels[at] != 0) ++at;
+    ++at;
+  }
+  std::string title;
+  for (std::size_t i = at + 1; i < std::min(at + 20, labels.size()) && labels[i] != 0; ++i) {
+    const char c = static_cast<char>(labels[i]);
+    title += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+  }
+  while (!title.empty() && title.back() == '_') title.pop_back();
+  return title.empty() ? "tune" : title;
+}
+
+constexpr const char* kReadme =
+    "tarn: the content of the pack, exported\n"
+    "\n"
+    "screens/  TITLE, MENU and END: the three full screens, 80 x 25 cells.\n"
+    "          .BIN  binary text (character and attribute bytes) with a SAUCE record; the\n"
+    "                characters are code page 437, shown with an IBM VGA 8 x 16 font\n"
+    "                (ansilove -S FILE.BIN renders it).\n"
+    "          .png  the screen as tarn shows it (640 x 400; the menu in the art font).\n"
+    "pages/    the five documents: 0 editorial (Polish), 1 introduction (English),\n"
+    "          3 appeal for support (Polish), 4 appeal for support (English), 5 the group.\n"
+    "          .txt       UTF-8 text, one line a row.\n"
+    "          PAGEn.TXT  the stored rows (78 characters and CR LF each) in the page's own code\n"
+    "                     page: Mazovia for the Polish pages, code page 437 for the others.\n"
+    "          PAGEn.ASC  the same rows for text-art tools, with a SAUCE record: the Polish\n"
+    "                     pages re-encoded to CP852 (font \"IBM VGA 852\"), the English ones\n"
+    "                     in code page 437 (\"IBM VGA\").\n"
+    "          .png       the page as tarn shows it, in the text font, one tall picture.\n"
+    "logos/    the 110 logos under the names S saves them as: 25 lines of 78 characters in\n"
+    "          code page 437, and each as .png in the art font.\n"
+    "fonts/    TEXT.F16 (code page 437 with the Polish letters of Mazovia) and ART.F16 (code\n"
+    "          page 437): 256 glyphs of 8 x 16 pixels, 16 bytes each, the top row first.\n"
+    "tunes/    the two tunes, 1 and 2 as the music box lists them: 31-instrument modules\n"
+    "          (.MOD) that module players open; the program reads them as tarn!_1.dat and\n"
+    "          tarn!_2.dat.\n"
+    "items/    every stored item's bytes exactly as the program holds them.\n";
+
 constexpr Document kDocuments[] = {
     {0, "0-editorial.pl", true}, {1, "1-introduction.en", false}, {3, "3-support.pl", true},
     {4, "4-support.en", false},  {5, "5-group.en", false},
 };
 
+// The tunes lie outside the content; they are read as the program reads them.
+bool ExportTunes(Writer& out, const ContentStore& store, const ExportOptions& options,
+                 ExportSummary& done) {
+  const platform::FileService files(options.current_dir, options.data_dirs);
+  for (int k = 0; k < 2; ++k) {
+    const char* name = store.TuneFileName(k);
+    auto bytes = files.ReadWholeFile(name, platform::kMaxModuleFileBytes);
+    if (!bytes) {
+      done.tunes_missing.emplace_back(name);
+      continue;
+    }
+    const std::string file =
+        std::to_string(k + 1) + "-" + TuneTitle(store.MusicMenuLabels(), k) + ".MOD";
+    if (!out.Bytes(std::filesystem::path("tunes") / file, *bytes)) return false;
+    ++done.tunes;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ExportTunes(const std::filesystem::path& dir, std::string* error, const ExportOptions& options,
+                 ExportSummary* summary) {
+  Writer out(dir);
+  ExportSummary done;
+  const bool ok = ExportTunes(out, ContentStore(), options, done);
+  if (!ok && error) *error = out.error();
+  done.files = out.files();
+  if (summary) *summary = done;
+  return ok;
+}
+
+std::vector<std::uint8_t> WithSauce(std::span<const std::uint8_t> data, const SauceInfo& info) {
+  std::vector<std::uint8_t> out(data.begin(), data.end());
+  out.push_back(0x1A);  // EOF, so a viewer that types the file stops before the record
+  PutField(out, "SAUCE00", 7);
+  PutField(out, info.title, 35);
+  PutField(out, info.author, 20);
+  PutField(out, info.group, 20);
+  PutField(out, kReleaseDate, 8);
+  PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
+  out.push_back(info.data_type);
+  out.push_back(info.file_type);
+  PutLe(out, info.tinfo1, 2);
+  PutLe(out, info.tinfo2, 2);
+  PutLe(out, 0, 4);  // TInfo3, TInfo4
+  out.push_back(0);  // no comment lines
+  // TFlags: letter spacing 01 (8 pixels), aspect ratio 01 (stretched as on a 4:3 monitor).
+  out.push_back(0x02 | 0x08);
+  std::vector<std::uint8_t> font(22, 0);
+  std::copy_n(info.font.begin(), std::min<std::size_t>(info.font.size(), 22), font.begin());
+  out.insert(out.end(), font.begin(), font.end());
+  return out;
+}
 
 std::vector<std::uint8_t> WithSauce(std::span<const std::uint8_t> data, int columns,
                                     std::string_view title, std::string_view author,
                                     std::string_view group) {
-  std::vector<std::uint8_t> out(data.begin(), data.end());
-  out.push_back(0x1A);  // EOF, so a viewer that types the file stops before the record
-  PutField(out, "SAUCE00", 7);
-  PutField(out, title, 35);
-  PutField(out, author, 20);
-  PutField(out, group, 20);
-  PutField(out, "", 8);  // date: not given
-  PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
-  out.push_back(5);                                       // DataType: BinaryText
-  out.push_back(static_cast<std::uint8_t>(columns / 2));  // FileType: width / 2
-  PutLe(out, 0, 8);                                       // TInfo1-4
-  out.push_back(0);                                       // no comment lines
-  out.push_back(0x02);                                    // TFlags: 8-pixel letter spacing
-  std::vector<std::uint8_t> font(22, 0);
-  const std::string_view name = "IBM VGA";
-  std::copy(name.begin(), name.end(), font.begin());
-  out.insert(out.end(), font.begin(), font.end());
+  // FileType is the width / 2 for binary text; TInfo1 repeats the width for readers that
+  // take it from there.
+  return WithSauce(data, {.title = title,
+                          .author = author,
+                          .group = group,
+                          .data_type = 5,
+                          .file_type = static_cast<std::uint8_t>(columns / 2),
+                          .tinfo1 = static_cast<std::uint16_t>(columns)});
+}
+
+std::vector<std::uint8_t> PageToAsc(std::span<const std::uint8_t> rows, bool mazovia) {
+  std::vector<std::uint8_t> out;
+  out.reserve(rows.size());
+  for (std::size_t at = 0; at + ContentStore::kRowBytes <= rows.size();
+       at += ContentStore::kRowBytes) {
+    for (std::uint8_t b : rows.subspan(at, 78)) {
+      if (b == 0) {
+        out.push_back(' ');
+      } else if (b < 0x80 || !mazovia) {
+        out.push_back(b);
+      } else {
+        const char32_t c = content::ToUnicode(content::CodePage::kMazovia, b);
+        const auto* hit = std::find(std::begin(kCp852High), std::end(kCp852High), c);
+        out.push_back(hit == std::end(kCp852High)
+                          ? '?'
+                          : static_cast<std::uint8_t>(0x80 + (hit - std::begin(kCp852High))));
+      }
+    }
+    out.push_back(0x0D);
+    out.push_back(0x0A);
+  }
   return out;
 }
 
@@ -154,9 +293,11 @@ std::string LogoFileName(std::span<const std::uint8_t> saveNameTable, int i) {
   return fallback;
 }
 
-bool ExportContent(const std::filesystem::path& dir, std::string* error) {
+bool ExportContent(const std::filesystem::path& dir, std::string* error,
+                   const ExportOptions& options, ExportSummary* summary) {
   const ContentStore store;
-  Writer out(dir);
+  Writer out(dir, options.pictures);
+  ExportSummary done;
   auto fail = [&] {
     if (error) *error = out.error();
     return false;
@@ -201,10 +342,19 @@ bool ExportContent(const std::filesystem::path& dir, std::string* error) {
     if (!page) continue;
     ByteView rows = store.PageRows(*page);
     const std::filesystem::path pages = "pages";
-    const std::string raw = "PAGE" + std::to_string(document.menuItem) + ".TXT";
+    const std::string raw = "PAGE" + std::to_string(document.menuItem);
+    const std::string title = std::string("TARN! #4 ") + document.stem;
     if (!out.Text(pages / (std::string(document.stem) + ".txt"),
                   PageToUtf8(rows, document.mazovia)) ||
-        !out.Bytes(pages / raw, rows) ||
+        !out.Bytes(pages / (raw + ".TXT"), rows) ||
+        !out.Bytes(pages / (raw + ".ASC"),
+                   WithSauce(PageToAsc(rows, document.mazovia),
+                             {.title = title,
+                              .author = "Vorlanks",
+                              .group = "Vorlanks",
+                              .tinfo1 = 80,
+                              .tinfo2 = page->rows,
+                              .font = document.mazovia ? "IBM VGA 852" : "IBM VGA"})) ||
         !out.Picture(pages / (std::string(document.stem) + ".png"), RowsAsCells(rows), 80,
                      page->rows, store.TextFont())) {
       return fail();
@@ -228,6 +378,11 @@ bool ExportContent(const std::filesystem::path& dir, std::string* error) {
       return fail();
     }
   }
+
+  if (!ExportTunes(out, store, options, done)) return fail();
+  if (!out.Text("README.txt", kReadme)) return fail();
+  done.files = out.files();
+  if (summary) *summary = done;
   return true;
 }
 

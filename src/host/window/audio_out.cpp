@@ -1,10 +1,32 @@
 #include "host/window/audio_out.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 namespace tarn::host {
+namespace {
+
+// ALSA's library prints "ALSA lib ..." lines on stderr for every device it probes and does
+// not find; with no sound card the player says so itself, in one line.
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  // The library SDL itself loads, if the system has it; it is not a dependency of ours.
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaError);
+  }
+  // Kept loaded: the handler must stay in place for as long as SDL uses the library.
+}
+
+}  // namespace
 
 void AudioOut::BeginOpen() {
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   subsystem_ = true;
   opening_ = std::async(std::launch::async, [this] { return OpenDevice(); });

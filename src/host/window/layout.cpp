@@ -5,6 +5,29 @@
 
 namespace tarn::host {
 
+std::string_view ScaleModeName(ScaleMode mode) {
+  switch (mode) {
+    case ScaleMode::kSharp:
+      return "sharp";
+    case ScaleMode::kInteger:
+      return "integer";
+    case ScaleMode::kStretch:
+      return "stretch";
+  }
+  return "sharp";
+}
+
+std::optional<ScaleMode> ParseScaleMode(std::string_view name) {
+  for (ScaleMode mode : kScaleModes) {
+    if (ScaleModeName(mode) == name) return mode;
+  }
+  return std::nullopt;
+}
+
+ScaleMode NextScaleMode(ScaleMode mode) {
+  return mode == ScaleMode::kStretch ? ScaleMode::kSharp : ScaleMode(int(mode) + 1);
+}
+
 Rect FitPicture(Size area) {
   if (area.w <= 0 || area.h <= 0) return {};
   // Compare in 64 bits: w * 3 against h * 4 decides which side limits.
@@ -16,6 +39,22 @@ Rect FitPicture(Size area) {
     h = static_cast<int>(static_cast<std::int64_t>(w) * 3 / 4);
   }
   return {(area.w - w) / 2, (area.h - h) / 2, w, h};
+}
+
+Rect PictureRect(Size area, ScaleMode mode) {
+  if (mode != ScaleMode::kInteger) return FitPicture(area);
+  const int most_x = area.w / 640, most_y = area.h / 400;
+  // Whole factors with y / x near 1.2, the stretch of a 640 x 400 frame to 4:3.
+  const int x = std::min(most_x, (most_y * 10 + 6) / 12);
+  const int y = std::min(most_y, (x * 12 + 5) / 10);
+  if (x < 1 || y < 1) return FitPicture(area);
+  const int w = 640 * x, h = 400 * y;
+  return {(area.w - w) / 2, (area.h - h) / 2, w, h};
+}
+
+Size SharpStage(Size picture) {
+  const int factor = std::max(1, std::min(picture.w / 640, picture.h / 400));
+  return {640 * factor, 400 * factor};
 }
 
 Size DefaultWindowSize(Size usable) {
@@ -33,13 +72,10 @@ Bars BarsAround(Size area, Rect picture) {
   auto add = [&](Rect r) {
     if (r.w > 0 && r.h > 0) bars.rects[bars.count++] = r;
   };
-  if (picture.x > 0 || picture.x + picture.w < area.w) {
-    add({0, 0, picture.x, area.h});
-    add({picture.x + picture.w, 0, area.w - picture.x - picture.w, area.h});
-  } else {
-    add({0, 0, area.w, picture.y});
-    add({0, picture.y + picture.h, area.w, area.h - picture.y - picture.h});
-  }
+  add({0, 0, area.w, picture.y});
+  add({0, picture.y + picture.h, area.w, area.h - picture.y - picture.h});
+  add({0, picture.y, picture.x, picture.h});
+  add({picture.x + picture.w, picture.y, area.w - picture.x - picture.w, picture.h});
   return bars;
 }
 

@@ -2,7 +2,22 @@
 // shown at 4:3, as large as fits, centred with black bars on the spare sides.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 namespace tarn::host {
+
+// How the 640 x 400 frame becomes the 4:3 picture.
+enum class ScaleMode {
+  kSharp,    // largest whole factor with nearest-neighbour, then to 4:3 with linear filtering
+  kInteger,  // whole factors only (the 4:3 shape from whole factors too), letterboxed
+  kStretch,  // nearest-neighbour straight to the 4:3 size
+};
+inline constexpr ScaleMode kScaleModes[] = {ScaleMode::kSharp, ScaleMode::kInteger,
+                                            ScaleMode::kStretch};
+std::string_view ScaleModeName(ScaleMode mode);  // "sharp", "integer", "stretch"
+std::optional<ScaleMode> ParseScaleMode(std::string_view name);
+ScaleMode NextScaleMode(ScaleMode mode);
 
 struct Rect {
   int x = 0, y = 0, w = 0, h = 0;
@@ -19,14 +34,25 @@ inline constexpr Size kPreferredWindowSize{1280, 960};
 // The largest 4:3 rectangle inside `area`, centred; empty when the area is.
 Rect FitPicture(Size area);
 
+// Where the picture goes in `area` in a scaling mode: the 4:3 fit for sharp and stretch; for
+// integer, 640 x and 400 y by whole factors as near 4:3 as they come (x by round(y / 1.2) at
+// most, y by round(1.2 x) at most), centred, or the 4:3 fit when not even 1 x 1 fits.
+Rect PictureRect(Size area, ScaleMode mode);
+
+// The intermediate size of sharp scaling for a picture of size `picture`: 640 x 400 times the
+// largest whole factor that fits in it (at least 1). Nearest-neighbour to this size keeps
+// every source pixel the same whole size; linear filtering takes it the rest of the way.
+Size SharpStage(Size picture);
+
 // The first window: 1280 x 960, or the largest 4:3 size that fits on a smaller screen's usable
 // area (unknown bounds, given as 0 x 0, leave the preferred size).
 Size DefaultWindowSize(Size usable);
 
-// The black bars beside or above and below `picture` in `area` (none, or two of them).
+// The black bars around `picture` in `area`: above and below across the whole width, then
+// left and right of the picture; empty ones are left out.
 struct Bars {
   int count = 0;
-  Rect rects[2];
+  Rect rects[4];
 };
 Bars BarsAround(Size area, Rect picture);
 

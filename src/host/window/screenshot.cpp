@@ -17,7 +17,10 @@ std::string ScreenshotName(const std::tm& t, int attempt) {
   std::snprintf(text, sizeof text, "tarn-%04d-%02d-%02d-%02d%02d%02d", t.tm_year + 1900,
                 t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   std::string name = text;
-  if (attempt > 1) name += "-" + std::to_string(attempt);
+  if (attempt > 1) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
   return name + ".png";
 }
 

@@ -88,9 +88,24 @@ using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
 
 TexturePtr MakeTexture(SDL_Renderer* renderer) {
   // XRGB8888 is the picture's own 0x00RRGGBB word, so frames upload without conversion.
-  return TexturePtr(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                      platform::Picture::kWidth, platform::Picture::kHeight));
+  TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                       SDL_TEXTUREACCESS_STREAMING, platform::Picture::kWidth,
+                                       platform::Picture::kHeight));
+  if (texture) SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+  return texture;
 }
+
+// The whole-factor stage of sharp scaling: drawn into with nearest-neighbour, drawn from with
+// linear filtering.
+TexturePtr MakeStage(SDL_Renderer* renderer, Size size) {
+  TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
+                                       size.w, size.h));
+  if (texture) SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  return texture;
+}
+
+// How long a notice stays in the title bar.
+constexpr std::int64_t kNoticeNs = 4'000'000'000;
 
 struct StartupTrace {
   bool enabled = false;
@@ -99,8 +114,8 @@ struct StartupTrace {
 
 class WindowLink final : public platform::HostLink {
  public:
-  WindowLink(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture)
-      : window_(window), renderer_(renderer), texture_(std::move(texture)) {
+  WindowLink(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, ScaleMode scale)
+      : window_(window), renderer_(renderer), texture_(std::move(texture)), scale_(scale) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -117,6 +132,10 @@ class WindowLink final : public platform::HostLink {
     SleepUntil(pacer_.Due(pc_->clock.now_ns(), WallNs()),
                [] { return g_stop_requested.load(std::memory_order_relaxed); });
     Pump(picture);
+    if (notice_until_ns_ != 0 && WallNs() >= notice_until_ns_) {
+      notice_until_ns_ = 0;
+      SDL_SetWindowTitle(window_, "tarn");
+    }
     if (quit_ || g_stop_requested.load(std::memory_order_relaxed)) {
       quit_ = true;
       // The program's own way out (end screen, music stopped), then exit code 0.
@@ -137,6 +156,18 @@ class WindowLink final : public platform::HostLink {
   // The program polls between frames; input arrives with the events pumped at each frame.
   void OnInputWait() override {}
 
+  // The program saves without a word; the window says where the file went.
+  void OnFileWritten(std::string_view name, bool ok) override {
+    const std::string file(name);
+    if (ok) {
+      std::fprintf(stderr, "tarn: saved %s\n", file.c_str());
+      Notice("saved " + file);
+    } else {
+      std::fprintf(stderr, "tarn: could not save %s\n", file.c_str());
+      Notice("could not save " + file);
+    }
+  }
+
  private:
   void Pump(const platform::Picture& picture) {
     SDL_Event e;
@@ -150,6 +181,7 @@ class WindowLink final : public platform::HostLink {
           break;
         case SDL_RENDER_DEVICE_RESET:
           // The textures went with the device.
+          stage_.reset();
           texture_ = MakeTexture(renderer_);
           uploaded_ = false;
           need_present_ = true;
@@ -168,6 +200,9 @@ class WindowLink final : public platform::HostLink {
           break;
         case SDL_MOUSEMOTION:
           MovePointer(e.motion.x, e.motion.y);
+          break;
+        case SDL_MOUSEWHEEL:
+          OnWheel(e.wheel);
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -229,8 +264,31 @@ class WindowLink final : public platform::HostLink {
       if (e.repeat == 0) SaveShot(picture);
       return;
     }
+    if (ctrl && !alt && scancode == SDL_SCANCODE_F6) {
+      if (e.repeat == 0) {
+        scale_ = NextScaleMode(scale_);
+        UpdateWindowRect();
+        need_present_ = true;
+        Notice("scaling " + std::string(ScaleModeName(scale_)));
+      }
+      return;
+    }
     const platform::Key key = KeyForScancode(scancode);
     if (key != platform::Key::kNone) pc_->keyboard.PressKey(key, ModifiersFromSdl(mod));
+  }
+
+  // One notch is one Up or Down keystroke; a touchpad's fractions add up to whole notches.
+  void OnWheel(const SDL_MouseWheelEvent& e) {
+    float notches = e.preciseY;
+    if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    wheel_ += notches;
+    for (; wheel_ >= 1; wheel_ -= 1) pc_->keyboard.PressKey(platform::Key::kUp, {});
+    for (; wheel_ <= -1; wheel_ += 1) pc_->keyboard.PressKey(platform::Key::kDown, {});
+  }
+
+  void Notice(const std::string& text) {
+    SDL_SetWindowTitle(window_, ("tarn: " + text).c_str());
+    notice_until_ns_ = WallNs() + kNoticeNs;
   }
 
   static int DriverButton(Uint8 sdl_button) {
@@ -264,10 +322,21 @@ class WindowLink final : public platform::HostLink {
     }
   }
 
+  // The picture's place in window coordinates, which differ from the renderer's pixels on a
+  // scaled (high-density) display.
   void UpdateWindowRect() {
-    int w = 0, h = 0;
+    int w = 0, h = 0, out_w = 0, out_h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    window_picture_ = FitPicture({w, h});
+    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) {
+      out_w = w;
+      out_h = h;
+    }
+    const Rect r = PictureRect({out_w, out_h}, scale_);
+    auto to_window = [](int v, int window, int out) {
+      return static_cast<int>(static_cast<std::int64_t>(v) * window / out);
+    };
+    window_picture_ = {to_window(r.x, w, out_w), to_window(r.y, h, out_h), to_window(r.w, w, out_w),
+                       to_window(r.h, h, out_h)};
   }
 
   void ToggleFullscreen() {
@@ -293,18 +362,24 @@ class WindowLink final : public platform::HostLink {
   void Present() {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    const Rect r = FitPicture({w, h});
+    const Rect r = PictureRect({w, h}, scale_);
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     // Only the bars need black: a whole clear would double the work of a software renderer.
     const Bars bars = BarsAround({w, h}, r);
-    SDL_Rect fills[2];
+    SDL_Rect fills[4];
     for (int i = 0; i < bars.count; ++i) {
       const Rect& b = bars.rects[i];
       fills[i] = {b.x, b.y, b.w, b.h};
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (bars.count > 0) SDL_RenderFillRects(renderer_, fills, bars.count);
-    SDL_RenderCopy(renderer_, texture_.get(), nullptr, &dst);
+    SDL_Texture* source = scale_ == ScaleMode::kSharp ? SharpSource({r.w, r.h}) : texture_.get();
+    SDL_SetTextureScaleMode(texture_.get(), source == texture_.get() &&
+                                                    scale_ == ScaleMode::kSharp &&
+                                                    Size{r.w, r.h} != SharpStage({r.w, r.h})
+                                                ? SDL_ScaleModeLinear
+                                                : SDL_ScaleModeNearest);
+    SDL_RenderCopy(renderer_, source, nullptr, &dst);
     SDL_RenderPresent(renderer_);
     need_present_ = false;
     if (trace_.enabled && !presented_once_) {
@@ -318,9 +393,33 @@ class WindowLink final : public platform::HostLink {
     presented_once_ = true;
   }
 
+  // Sharp scaling's first step: the frame at a whole multiple, pixel for pixel, in the stage,
+  // from which the last step filters. At a multiple of 1, or when the multiple is the picture
+  // itself, the frame is its own stage.
+  SDL_Texture* SharpSource(Size picture) {
+    const Size stage = SharpStage(picture);
+    if (stage == picture || stage == Size{platform::Picture::kWidth, platform::Picture::kHeight}) {
+      return texture_.get();
+    }
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    if (!stage_ || stage_size_ != stage) {
+      stage_ = MakeStage(renderer_, stage);
+      stage_size_ = stage;
+    }
+    if (!stage_ || SDL_SetRenderTarget(renderer_, stage_.get()) != 0) return texture_.get();
+    SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return stage_.get();
+  }
+
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   TexturePtr texture_;
+  ScaleMode scale_;
+  TexturePtr stage_;
+  Size stage_size_;
+  std::int64_t notice_until_ns_ = 0;  // when the title bar's notice goes; 0: none shown
+  float wheel_ = 0;                   // notches turned but not yet sent
   std::unique_ptr<platform::Picture> shown_ = std::make_unique<platform::Picture>();
   StartupTrace trace_;
   platform::Machine* pc_ = nullptr;
@@ -349,8 +448,9 @@ bool TraceStartupWanted() {
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
-int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* renderer,
-                TexturePtr texture, AudioOut& audio, StartupTrace trace) {
+int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options,
+                SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, AudioOut& audio,
+                StartupTrace trace) {
   const std::uint32_t rate_hz = audio.FinishOpen();
   trace.audio_ns = WallNs();
 
@@ -360,7 +460,7 @@ int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* r
   options.environment = platform::MakeDosEnvironment(platform::ProcessVariable, rate_hz != 0);
 
   StopSignals signals;
-  WindowLink link(window, renderer, std::move(texture));
+  WindowLink link(window, renderer, std::move(texture), window_options.scale);
   platform::Machine pc(link, options);
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
@@ -384,13 +484,14 @@ int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* r
 
 }  // namespace
 
-std::optional<int> RunWindow(const ProgramEntry& program) {
+std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& window_options) {
   StartupTrace trace;
   trace.enabled = TraceStartupWanted();
   // Stop signals are ours (they end the program through a frame); frames are paced by machine
-  // time, never by the monitor; the picture is scaled crisply.
+  // time, never by the monitor.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // Each texture sets its own scale mode (scaling modes); new ones start nearest.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // SDL's software renderer unless SDL_RENDER_DRIVER asks for another: stretching one 640 x 400
   // frame costs about a millisecond even at full screen, it starts in no time, and it needs no
@@ -440,7 +541,8 @@ std::optional<int> RunWindow(const ProgramEntry& program) {
   trace.window_ns = WallNs();
 
   try {
-    return RunInWindow(program, window.get(), renderer.get(), std::move(texture), audio, trace);
+    return RunInWindow(program, window_options, window.get(), renderer.get(), std::move(texture),
+                       audio, trace);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tarn: %s\n", e.what());
     return 1;

@@ -5,11 +5,16 @@
 #include <optional>
 
 #include "host/headless/headless_host.h"
+#include "host/window/layout.h"
 
 namespace tarn::host {
 
 // Runs the program in a window. Returns nothing when no display can be opened (the caller
 // falls back to another host), otherwise the exit code of the process.
-std::optional<int> RunWindow(const ProgramEntry& program);
+struct WindowOptions {
+  ScaleMode scale = ScaleMode::kSharp;  // the start; Ctrl+F6 steps through the modes
+};
+
+std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& options = {});
 
 }  // namespace tarn::host

@@ -89,7 +89,9 @@ void IgnoreFileSizeSignal() {
 
 }  // namespace
 
-FileService::FileService(std::filesystem::path base_dir) : base_dir_(std::move(base_dir)) {
+FileService::FileService(std::filesystem::path base_dir,
+                         std::vector<std::filesystem::path> read_fallback_dirs)
+    : base_dir_(std::move(base_dir)), read_fallback_dirs_(std::move(read_fallback_dirs)) {
   IgnoreFileSizeSignal();  // at the machine's start, before the program or the host writes
 }
 
@@ -138,11 +140,22 @@ bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
   return ReplaceFile(target, data, count, /*flush_to_disk=*/true);
 }
 
+std::filesystem::path FileService::ReadPath(const char* name) const {
+  std::filesystem::path here = base_dir_ / name;
+  struct stat info {};
+  if (read_fallback_dirs_.empty() || ::lstat(here.c_str(), &info) == 0) return here;
+  for (const std::filesystem::path& dir : read_fallback_dirs_) {
+    std::filesystem::path there = dir / name;
+    if (::lstat(there.c_str(), &info) == 0) return there;
+  }
+  return here;
+}
+
 std::optional<std::vector<std::uint8_t>> FileService::ReadWholeFile(const char* name,
                                                                     std::size_t max_bytes) const {
   if (name == nullptr || !IsPlainName(name)) return std::nullopt;
   struct stat info {};
-  int fd = OpenRegular((base_dir_ / name).string(), O_RDONLY, info);
+  int fd = OpenRegular(ReadPath(name).string(), O_RDONLY, info);
   if (fd < 0) return std::nullopt;
   if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
     ::close(fd);

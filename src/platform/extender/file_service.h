@@ -26,9 +26,16 @@ class FileService {
  public:
   // Also has SIGXFSZ ignored for the whole process, so that every write past a file size
   // limit, the host's too, fails with an error instead of ending it.
-  explicit FileService(std::filesystem::path base_dir);
+  explicit FileService(std::filesystem::path base_dir,
+                       std::vector<std::filesystem::path> read_fallback_dirs = {});
 
   const std::filesystem::path& base_dir() const { return base_dir_; }
+  // Read-only folders a read looks in, in order, for a name the current directory lacks: the
+  // installed data folder, so an installed program finds its tunes from anywhere. Writes
+  // never go there.
+  const std::vector<std::filesystem::path>& read_fallback_dirs() const {
+    return read_fallback_dirs_;
+  }
 
   // Reads from now on spend their transfer time (cost::FileReadNs) on `clock`; null: none.
   void ChargeReadsTo(Clock* clock) { clock_ = clock; }
@@ -37,8 +44,9 @@ class FileService {
   // read-only existing file is not replaced. False on failure.
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count) const;
 
-  // The whole of `name`, or nothing when it cannot be read, is not a regular file (a FIFO or a
-  // device is refused without waiting on it) or is larger than `max_bytes`.
+  // The whole of `name` (from the current directory, or else the first fallback folder that
+  // holds it), or nothing when it cannot be read, is not a regular file (a FIFO or a device is
+  // refused without waiting on it) or is larger than `max_bytes`.
   std::optional<std::vector<std::uint8_t>> ReadWholeFile(const char* name,
                                                          std::size_t max_bytes) const;
 
@@ -47,7 +55,12 @@ class FileService {
   static bool IsPlainName(std::string_view name);
 
  private:
+  // Where a read of `name` goes: the current directory when the name is there (whatever it
+  // is), else the first fallback folder holding it, else the current directory.
+  std::filesystem::path ReadPath(const char* name) const;
+
   std::filesystem::path base_dir_;
+  std::vector<std::filesystem::path> read_fallback_dirs_;
   Clock* clock_ = nullptr;
 };
 
