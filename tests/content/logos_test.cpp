@@ -134,6 +134,29 @@ class BrokenLogos : public ::testing::Test {
     logo[static_cast<size_t>(row * 80 + column)] = c;
     WriteText(Logo(save), logo);
   }
+  void BlankRow(const std::string& save, int row) {
+    std::string logo = ReadText(Logo(save));
+    logo.replace(static_cast<size_t>(row * 80), 78, 78, ' ');
+    WriteText(Logo(save), logo);
+  }
+  // Moves the right part of row 2, from the label at column 55 on, one column left (or back).
+  void ShiftRow2(const std::string& save, bool left) {
+    std::string logo = ReadText(Logo(save));
+    std::string row = logo.substr(160, 78);
+    row = left ? row.substr(0, 54) + row.substr(55) + " "
+               : row.substr(0, 54) + " " + row.substr(54, 23);
+    logo.replace(160, 78, row);
+    WriteText(Logo(save), logo);
+  }
+  void ReplaceEverywhere(char from, char to) {
+    for (const auto& e : fs::directory_iterator(root_ / "logos")) {
+      if (e.path().extension() != ".ASC") continue;
+      std::string logo = ReadText(e.path());
+      for (char& c : logo)
+        if (c == from) c = to;
+      WriteText(e.path(), logo);
+    }
+  }
 
   fs::path root_;
 };
@@ -170,8 +193,30 @@ TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {
        "LogoStore", "row 2 column 62", "\"kot\""},
       {"header frame not punctuation", [](BrokenLogos& t) { t.Poke("TARN!.ASC", 3, 5, '#'); },
        "LogoStore", "row 3 column 5", "ASCII punctuation"},
-      {"row 4 not blank", [](BrokenLogos& t) { t.Poke("KOT.ASC", 4, 70, '*'); }, "LogoStore",
-       "row 4 column 70", "row 4"},
+      {"art on row 4 of a second logo", [](BrokenLogos& t) { t.Poke("KOT.ASC", 4, 70, '*'); },
+       "LogoStore", "2 logos: logo 8 (logos/BURZA_1.ASC), logo",
+       "exactly one logo has art on row 4"},
+      {"art on row 4 of no logo", [](BrokenLogos& t) { t.BlankRow("BURZA_1.ASC", 4); }, "LogoStore",
+       "no logo", "exactly one logo has art on row 4"},
+      {"row 2 shifted in a second logo", [](BrokenLogos& t) { t.ShiftRow2("KOT.ASC", true); },
+       "LogoStore", "KOT.ASC", "exactly one logo has the right part of row 2"},
+      {"row 2 shifted in no logo", [](BrokenLogos& t) { t.ShiftRow2("CHAOS.ASC", false); },
+       "LogoStore", "no logo", "exactly one logo has the right part of row 2"},
+      {"shifted row 2 differs in its label",
+       [](BrokenLogos& t) { t.Poke("CHAOS.ASC", 2, 56, 'E'); }, "LogoStore",
+       "CHAOS.ASC) row 2 column 56", "row 2 of the header is the same"},
+      {"shifted row 2 names another logo", [](BrokenLogos& t) { t.Poke("CHAOS.ASC", 2, 61, 'k'); },
+       "LogoStore", "CHAOS.ASC) row 2 column 61", "\"chaos\""},
+      {"shifted by more than a column",
+       [](BrokenLogos& t) {
+         t.ShiftRow2("KOT.ASC", true);
+         t.ShiftRow2("KOT.ASC", true);
+       },
+       "LogoStore", "KOT.ASC) row 2 column 77", "frame's edges"},
+      {"no logo uses 98h", [](BrokenLogos& t) { t.ReplaceEverywhere('\x98', '.'); }, "LogoStore",
+       "no logo", "uses 98h"},
+      {"no logo uses 9Ch", [](BrokenLogos& t) { t.ReplaceEverywhere('\x9C', '.'); }, "LogoStore",
+       "no logo", "uses 9Ch"},
       {"save name not derived",
        [](BrokenLogos& t) {
          t.EditNames("KRUK [1] = KRUK_1.ASC", "KRUK [1] = KRUK1.ASC");

@@ -23,6 +23,7 @@ constexpr int kLogoBytes = kRows * kRowBytes;
 constexpr int kColumns = 78;
 constexpr int kNameField = 62;  // the header's 15-character name field ends in column 76
 constexpr int kNameFieldWidth = 15;
+constexpr int kLabel = 55;  // the label that announces the name, before the field
 constexpr int kSlotBytes = 16;
 constexpr int kEntryBytes = 13;
 
@@ -216,14 +217,39 @@ void CheckOrder(const std::vector<Entry>& entries, Problems& problems) {
                "entry out of order");
 }
 
+// Row 2 in the layout of all logos but one. In that one the right part of the row, from the
+// label before the name field to the frame's edge, stands one column further left and column 77
+// is blank; a column is put back before the label so that both layouts are checked alike.
+struct Row2 {
+  std::array<std::uint8_t, kColumns> plain{};
+  bool shifted = false;
+
+  explicit Row2(const std::uint8_t* row) {
+    shifted = row[kColumns - 1] == ' ' && row[kColumns - 2] != ' ';
+    for (int c = 0; c < kColumns; ++c) {
+      if (!shifted || c < kLabel - 1) {
+        plain[c] = row[c];
+      } else {
+        plain[c] = c == kLabel - 1 ? ' ' : row[c - 1];
+      }
+    }
+  }
+  // The column of the logo that a column of the plain layout stands for.
+  int Column(int plainColumn) const {
+    return shifted && plainColumn >= kLabel ? plainColumn - 1 : plainColumn;
+  }
+};
+
 struct LogoCheck {
   Problems& problems;
   const std::vector<std::uint8_t>* reference = nullptr;  // logo 0, for the header band
+  std::array<std::uint8_t, kColumns> referenceRow2{};
+  std::vector<std::string> withRow4, withShiftedRow2, with98, with9C;
 
   void Row(const std::vector<std::uint8_t>& logo, const Entry& e, int index) {
+    const std::string name = "logo " + std::to_string(index) + " (logos/" + e.save + ")";
     auto place = [&](int row, int column) {
-      return "logo " + std::to_string(index) + " (logos/" + e.save + ") row " +
-             std::to_string(row) + " column " + std::to_string(column);
+      return name + " row " + std::to_string(row) + " column " + std::to_string(column);
     };
     for (int r = 0; r < kRows; ++r) {
       const std::uint8_t* row = logo.data() + r * kRowBytes;
@@ -254,17 +280,25 @@ struct LogoCheck {
         }
       }
     }
-    if (logo[2 * kRowBytes] == ' ' || logo[2 * kRowBytes + kColumns - 1] == ' ') {
-      problems.Add("LogoStore", place(2, logo[2 * kRowBytes] == ' ' ? 0 : kColumns - 1),
-                   "row 2 has the frame's edges in columns 0 and 77");
+    const Row2 row2(logo.data() + 2 * kRowBytes);
+    if (row2.shifted) withShiftedRow2.push_back(name);
+    if (row2.plain[0] == ' ' || row2.plain[kColumns - 1] == ' ') {
+      problems.Add("LogoStore", place(2, row2.plain[0] == ' ' ? 0 : kColumns - 1),
+                   "row 2 has the frame's edges in columns 0 and 77 (76 in the one logo whose "
+                   "right part stands one column further left)");
     }
+    if (!reference) referenceRow2 = row2.plain;
     if (reference) {
       for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < kColumns; ++c) {
           bool field = r == 2 && c >= kNameField && c < kNameField + kNameFieldWidth;
-          if (!field && logo[r * kRowBytes + c] != (*reference)[r * kRowBytes + c]) {
-            problems.Add("LogoStore", place(r, c),
-                         r == 2 ? "row 2 of the header is the same in every logo but for the name"
+          bool same = r == 2 ? row2.plain[c] == referenceRow2[c]
+                             : logo[r * kRowBytes + c] == (*reference)[r * kRowBytes + c];
+          if (!field && !same) {
+            problems.Add("LogoStore", place(r, r == 2 ? row2.Column(c) : c),
+                         r == 2 ? "row 2 of the header is the same in every logo but for the "
+                                  "name, and for its right part standing one column further "
+                                  "left in one logo"
                                 : "rows 0, 1 and 3 of the header are the same in every logo");
             break;
           }
@@ -273,17 +307,48 @@ struct LogoCheck {
     }
     std::string field = Lower(e.base);
     field.resize(kNameFieldWidth, ' ');
-    if (std::string(logo.begin() + 2 * kRowBytes + kNameField,
-                    logo.begin() + 2 * kRowBytes + kNameField + kNameFieldWidth) != field) {
-      problems.Add("LogoStore", place(2, kNameField),
+    if (std::string(row2.plain.begin() + kNameField,
+                    row2.plain.begin() + kNameField + kNameFieldWidth) != field) {
+      problems.Add("LogoStore", place(2, row2.Column(kNameField)),
                    "the header names the logo \"" + Lower(e.base) +
                        "\" in lower case, left-aligned in the field ending in column 76");
     }
     for (int c = 0; c < kColumns; ++c) {
       if (logo[4 * kRowBytes + c] != ' ') {
-        problems.Add("LogoStore", place(4, c), "row 4, under the header, is blank");
+        withRow4.push_back(name);
         break;
       }
+    }
+    const auto art = logo.begin() + 4 * kRowBytes;
+    if (std::find(art, logo.end(), 0x98) != logo.end()) with98.push_back(name);
+    if (std::find(art, logo.end(), 0x9C) != logo.end()) with9C.push_back(name);
+  }
+
+  // The facts that hold for the pack as a whole rather than for each logo.
+  void Pack() {
+    auto found = [](const std::vector<std::string>& logos) {
+      if (logos.empty()) return std::string("no logo");
+      std::string s = std::to_string(logos.size()) + (logos.size() == 1 ? " logo" : " logos");
+      for (std::size_t i = 0; i < logos.size(); ++i) s += (i ? ", " : ": ") + logos[i];
+      return s;
+    };
+    if (withRow4.size() != 1) {
+      problems.Add("LogoStore", found(withRow4),
+                   "exactly one logo has art on row 4, under the header; all others leave it "
+                   "blank");
+    }
+    if (withShiftedRow2.size() != 1) {
+      problems.Add("LogoStore", found(withShiftedRow2),
+                   "exactly one logo has the right part of row 2, from the label to the "
+                   "frame's edge, one column further left, its edge in column 76");
+    }
+    if (with98.empty()) {
+      problems.Add("LogoStore", "no logo",
+                   "at least one logo uses 98h, shown as a y with diaeresis in the ArtFont");
+    }
+    if (with9C.empty()) {
+      problems.Add("LogoStore", "no logo",
+                   "at least one logo uses 9Ch, shown as a pound sign in the ArtFont");
     }
   }
 };
@@ -331,7 +396,7 @@ LogoItems BuildLogos(const std::filesystem::path& data, Problems& problems) {
   items.saveNameTable.assign(kLogoCount * kSlotBytes, 0);
   items.nameList.assign(kLogoCount * kEntryBytes, ' ');
   std::vector<std::uint8_t> reference;
-  LogoCheck check{problems};
+  LogoCheck check{problems, nullptr, {}, {}, {}, {}, {}};
   for (int i = 0; i < kLogoCount; ++i) {
     std::vector<std::uint8_t> logo;
     if (static_cast<std::size_t>(i) < entries.size()) {
@@ -368,6 +433,7 @@ LogoItems BuildLogos(const std::filesystem::path& data, Problems& problems) {
     if (logo.empty()) logo = BlankLogo();
     items.logoStore.insert(items.logoStore.end(), logo.begin(), logo.end());
   }
+  if (!entries.empty()) check.Pack();
   items.logoStore.insert(items.logoStore.end(), kColumns, ' ');
   items.logoStore.push_back(kCr);
   items.logoStore.push_back(kLf);
