@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "host/window/layout.h"
@@ -167,7 +168,10 @@ TEST_F(WindowHostTest, ClosingTheWindowTakesTheProgramsOwnWayOut) {
 }
 
 TEST_F(WindowHostTest, StopSignalsEndTheProgramWithCodeZero) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction before[std::size(kSignals)]{};
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], nullptr, &before[i]);
+  for (int signal : kSignals) {
     bool returned_from_wait = false;
     const auto code = RunWindow([&](platform::Machine& pc) {
       std::raise(signal);
@@ -176,6 +180,12 @@ TEST_F(WindowHostTest, StopSignalsEndTheProgramWithCodeZero) {
     });
     EXPECT_EQ(code, 0) << signal;
     EXPECT_FALSE(returned_from_wait) << signal;
+    // The handlers are the window's only while it runs.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      struct sigaction now {};
+      sigaction(kSignals[i], nullptr, &now);
+      EXPECT_EQ(now.sa_handler, before[i].sa_handler) << kSignals[i];
+    }
   }
 }
 

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/window/stop_signals.h"
+
 namespace tarn::host {
 namespace {
 
@@ -32,7 +34,6 @@ std::atomic<bool> g_stop_requested{false};
 std::atomic<bool> g_redraw_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 6> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr std::array<int, 4> kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
 struct sigaction g_old_stop[kStopSignals.size()];
