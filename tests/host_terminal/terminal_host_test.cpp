@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "app/driver.h"
 #include "app/program.h"
@@ -34,9 +35,11 @@ int RunViewerHere() {
 class TerminalHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id too: two builds may run these tests at the same time.
     dir_ = fs::temp_directory_path() /
            ("tarn-terminal-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
