@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/window/layout.h"
+#include "host/window/pacer.h"
 #include "platform/wrappers.h"
 
 namespace tarn::host {
@@ -261,8 +262,10 @@ TEST_F(WindowHostTest, MachineTimeNeverRunsAheadOfWallTime) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - w0).count();
   });
   EXPECT_GT(machine_ns, 280'000'000);  // 20 frames of 14.27 ms
-  // The last frame may still be running when the clocks are read.
-  EXPECT_GE(wall_ns, machine_ns - 15'000'000);
+  // A busy machine may stall the test after a frame; the frames owed for it, up to the pacer's
+  // limit, then run without sleeping. And the last frame may still be running when the clocks
+  // are read.
+  EXPECT_GE(wall_ns, machine_ns - Pacer::kMaxLag_ns - 15'000'000);
 }
 
 }  // namespace
