@@ -50,16 +50,34 @@ struct Pty {
     return out;
   }
 
+  // What the slave side wrote, once at least `size` bytes have come or `seconds` have passed.
+  std::string ReadAtLeast(std::size_t size, double seconds = 10) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string out;
+    while (out.size() < size && std::chrono::steady_clock::now() < deadline) out += Read(10);
+    return out;
+  }
+
   void Type(std::string_view bytes) const {
     if (write(master, bytes.data(), bytes.size()) < 0) return;
   }
 };
 
+// The exit code of a child whose body threw.
+inline constexpr int kBodyThrew = 125;
+
 // Starts `body` in a child whose controlling terminal is the slave, on stdin and stdout; stderr
-// goes to /dev/null. The child ends with what `body` returns.
+// goes to /dev/null. The child ends with what `body` returns. It starts with no signal blocked
+// and the job-control signals at their defaults, whatever the test runner left behind.
 inline pid_t SpawnOnPty(const Pty& pty, const std::function<int()>& body) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGHUP, SIGINT, SIGTERM, SIGTSTP, SIGCONT, SIGTTIN, SIGTTOU, SIGWINCH}) {
+    signal(sig, SIG_DFL);
+  }
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   setsid();
@@ -69,15 +87,22 @@ inline pid_t SpawnOnPty(const Pty& pty, const std::function<int()>& body) {
   const int null = open("/dev/null", O_WRONLY);
   dup2(null, STDERR_FILENO);
   close(pty.master);
-  _exit(body());
+  // An exception must not carry the child on into the rest of the test program.
+  try {
+    _exit(body());
+  } catch (...) {
+    _exit(kBodyThrew);
+  }
 }
 
-// Waits for the child up to `seconds`, keeping its output flowing into `out`; kills it when it
-// takes longer. The wait status, or -1 after a kill.
-inline int WaitDraining(pid_t pid, const Pty& pty, std::string& out, double seconds) {
+// Waits for the child to end (or, with WUNTRACED in `options`, to stop) up to `seconds`, keeping
+// its output flowing into `out`; kills it when it takes longer. The wait status, or -1 after a
+// kill.
+inline int WaitDraining(pid_t pid, const Pty& pty, std::string& out, double seconds,
+                        int options = 0) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
+  while (waitpid(pid, &status, WNOHANG | options) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);

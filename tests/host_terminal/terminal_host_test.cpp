@@ -3,7 +3,6 @@
 #include "host/terminal/terminal_host.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -36,9 +35,11 @@ int RunViewerHere() {
 class TerminalHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The process id too: two builds may run these tests at the same time.
     dir_ = fs::temp_directory_path() /
-           ("tarn-terminal-" + std::to_string(::getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("tarn-terminal-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

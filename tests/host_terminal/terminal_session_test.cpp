@@ -131,21 +131,26 @@ TEST(TerminalSession, ASuspendGivesTheTerminalBackUntilTheReturn) {
   ASSERT_TRUE(pty.ok());
   const termios before = Modes(pty.slave);
   const pid_t pid = testing::SpawnOnPty(pty, [] {
+    // The return's redraw request is waited for with SIGCONT let through only inside
+    // sigsuspend, so it cannot slip in between the test and the wait.
+    sigset_t cont, waiting;
+    sigemptyset(&cont);
+    sigaddset(&cont, SIGCONT);
+    sigprocmask(SIG_BLOCK, &cont, &waiting);
+    sigdelset(&waiting, SIGCONT);
     TerminalSession session(STDIN_FILENO, STDOUT_FILENO, false);
-    for (int i = 0; i < 1000; ++i) {
-      if (TerminalSession::TakeRedrawRequest()) return 0;
-      usleep(10'000);
-    }
-    return 1;
+    while (!TerminalSession::TakeRedrawRequest()) sigsuspend(&waiting);
+    return 0;
   });
-  std::string out;
-  for (int i = 0; i < 100 && out.size() < kEnterScreen.size(); ++i) out += pty.Read(50);
+  std::string out = pty.ReadAtLeast(kEnterScreen.size());
   ASSERT_EQ(out, kEnterScreen);
+  // Sent the moment the screen shows: the session may still be inside its constructor.
   kill(pid, SIGTSTP);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(pty.Read(1000), kLeaveScreen);
+  out.clear();
+  const int stopped = testing::WaitDraining(pid, pty, out, 10, WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(stopped)) << stopped;
+  if (out.size() < kLeaveScreen.size()) out += pty.ReadAtLeast(kLeaveScreen.size() - out.size());
+  EXPECT_EQ(out, kLeaveScreen);
   ExpectSameModes(Modes(pty.slave), before);
 
   kill(pid, SIGCONT);

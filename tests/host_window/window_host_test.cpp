@@ -10,9 +10,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "host/window/layout.h"
+#include "host/window/pacer.h"
 #include "platform/wrappers.h"
 
 namespace tarn::host {
@@ -218,7 +220,10 @@ TEST_F(WindowHostTest, ClosingTheWindowTakesTheProgramsOwnWayOut) {
 }
 
 TEST_F(WindowHostTest, StopSignalsEndTheProgramWithCodeZero) {
-  for (int signal : {SIGINT, SIGTERM}) {
+  constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  struct sigaction before[std::size(kSignals)]{};
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], nullptr, &before[i]);
+  for (int signal : kSignals) {
     bool returned_from_wait = false;
     const auto code = RunWindow([&](platform::Machine& pc) {
       std::raise(signal);
@@ -227,6 +232,12 @@ TEST_F(WindowHostTest, StopSignalsEndTheProgramWithCodeZero) {
     });
     EXPECT_EQ(code, 0) << signal;
     EXPECT_FALSE(returned_from_wait) << signal;
+    // The handlers are the window's only while it runs.
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      struct sigaction now {};
+      sigaction(kSignals[i], nullptr, &now);
+      EXPECT_EQ(now.sa_handler, before[i].sa_handler) << kSignals[i];
+    }
   }
 }
 
@@ -302,8 +313,10 @@ TEST_F(WindowHostTest, MachineTimeNeverRunsAheadOfWallTime) {
         std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - w0).count();
   });
   EXPECT_GT(machine_ns, 280'000'000);  // 20 frames of 14.27 ms
-  // The last frame may still be running when the clocks are read.
-  EXPECT_GE(wall_ns, machine_ns - 15'000'000);
+  // A busy machine may stall the test after a frame; the frames owed for it, up to the pacer's
+  // limit, then run without sleeping. And the last frame may still be running when the clocks
+  // are read.
+  EXPECT_GE(wall_ns, machine_ns - Pacer::kMaxLag_ns - 15'000'000);
 }
 
 }  // namespace

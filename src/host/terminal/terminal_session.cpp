@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include "host/window/stop_signals.h"
 
 namespace tarn::host {
 namespace {
@@ -32,7 +35,6 @@ std::atomic<bool> g_stop_requested{false};
 std::atomic<bool> g_redraw_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 constexpr std::array<int, 6> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr std::array<int, 4> kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
 struct sigaction g_old_stop[kStopSignals.size()];
@@ -56,10 +58,11 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+// Marked first, so that a crash half way in still puts the terminal back.
 void EnterModes() {
+  g_modes_set.store(true);
   ::tcsetattr(g_shared.in_fd, TCSADRAIN, &g_shared.raw);
   WriteAll(g_shared.out_fd, kEnterScreen.data(), kEnterScreen.size());
-  g_modes_set.store(true);
 }
 
 // Mouse reporting goes off first; input still queued (reports among it) is thrown away, so none
@@ -122,10 +125,35 @@ void OnFatal(int sig) {
   ::raise(sig);
 }
 
-void Install(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+void AddJobControl(sigset_t* set) {
+  sigaddset(set, SIGTSTP);
+  sigaddset(set, SIGCONT);
+}
+
+// A suspend or a return that lands while the modes change, whether in the main line or in the
+// other handler, would see them half changed; it waits until the change is whole.
+class JobControlHeld {
+ public:
+  JobControlHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    AddJobControl(&held);
+    ::pthread_sigmask(SIG_BLOCK, &held, &old_);
+  }
+  ~JobControlHeld() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  JobControlHeld(const JobControlHeld&) = delete;
+  JobControlHeld& operator=(const JobControlHeld&) = delete;
+
+ private:
+  sigset_t old_{};
+};
+
+void Install(int sig, void (*handler)(int), int flags, struct sigaction* old,
+             bool hold_job_control = false) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  if (hold_job_control) AddJobControl(&action.sa_mask);
   action.sa_flags = flags;
   ::sigaction(sig, &action, old);
 }
@@ -138,8 +166,8 @@ void InstallHandlers() {
     Install(kFatalSignals[i], OnFatal, SA_RESETHAND | SA_NODEFER, &g_old_fatal[i]);
   }
   Install(SIGWINCH, OnResize, SA_RESTART, &g_old_other[0]);
-  Install(SIGTSTP, OnSuspend, SA_RESTART, &g_old_other[1]);
-  Install(SIGCONT, OnContinue, SA_RESTART, &g_old_other[2]);
+  Install(SIGTSTP, OnSuspend, SA_RESTART, &g_old_other[1], true);
+  Install(SIGCONT, OnContinue, SA_RESTART, &g_old_other[2], true);
   // A vanished terminal shows as a failed write, not as a death.
   Install(SIGPIPE, SIG_IGN, 0, &g_old_other[3]);
 }
@@ -200,6 +228,7 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, bool hold_stderr) {
   g_stop_requested.store(false);
   g_redraw_requested.store(false);
   if (hold_stderr) HoldStderr();
+  JobControlHeld held;
   InstallHandlers();
   EnterModes();
   ok_ = true;
@@ -212,6 +241,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::Restore() {
   if (!ok_ || restored_) return;
   restored_ = true;
+  JobControlHeld held;
   LeaveModes();
   RemoveHandlers();
   ReleaseStderr();

@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -26,6 +27,7 @@
 #include "host/window/layout.h"
 #include "host/window/pacer.h"
 #include "host/window/screenshot.h"
+#include "host/window/stop_signals.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/vga/picture.h"
 #include "platform/vga/timing.h"
@@ -40,7 +42,7 @@ double MsSinceLoad(std::int64_t wall_ns) {
   return static_cast<double>(wall_ns - kLoadedNs) / 1e6;
 }
 
-// SIGINT and SIGTERM only raise this flag; the next frame ends the program as EXIT! does.
+// A stop signal only raises this flag; the next frame ends the program as EXIT! does.
 std::atomic<bool> g_stop_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -55,19 +57,20 @@ class StopSignals {
     struct sigaction action {};
     action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &old_int_);
-    sigaction(SIGTERM, &action, &old_term_);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+      sigaction(kStopSignals[i], &action, &old_[i]);
+    }
   }
   ~StopSignals() {
-    sigaction(SIGINT, &old_int_, nullptr);
-    sigaction(SIGTERM, &old_term_, nullptr);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+      sigaction(kStopSignals[i], &old_[i], nullptr);
+    }
   }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 
  private:
-  struct sigaction old_int_ {};
-  struct sigaction old_term_ {};
+  std::array<struct sigaction, kStopSignals.size()> old_{};
 };
 
 struct SdlQuit {
