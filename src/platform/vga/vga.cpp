@@ -79,20 +79,68 @@ std::uint16_t Vga::line_compare() const {
                                     ((crtc_[crtc::kMaxScanLine] >> 6) & 1) << 9);
 }
 
+namespace {
+
+std::uint8_t InputStatusAt(std::uint64_t ns) {
+  const auto beam = vga_timing::BeamAt(ns);
+  std::uint8_t value = 0;
+  if (beam.line >= vga_timing::kVisibleLines || beam.dot >= vga_timing::kVisibleDots) {
+    value |= input_status::kDisplayBlanked;
+  }
+  if (beam.line >= vga_timing::kRetraceFirstLine && beam.line <= vga_timing::kRetraceLastLine) {
+    value |= input_status::kVerticalRetrace;
+  }
+  return value;
+}
+
+// The first dot count, at or after `dots`, at which `bit` of input status 1 is `set`.
+std::uint64_t NextDotWith(std::uint64_t dots, std::uint8_t bit, bool set) {
+  using namespace vga_timing;
+  const std::uint64_t frame = dots - dots % kDotsPerFrame;
+  const std::uint64_t in_frame = dots % kDotsPerFrame;
+  const std::uint64_t line = in_frame / kDotsPerLine;
+  if (bit == input_status::kVerticalRetrace) {
+    const std::uint64_t first = kRetraceFirstLine * kDotsPerLine;
+    const std::uint64_t end = (kRetraceLastLine + 1) * kDotsPerLine;
+    const bool on = in_frame >= first && in_frame < end;
+    if (on == set) return dots;
+    if (set) return in_frame < first ? frame + first : frame + kDotsPerFrame + first;
+    return frame + end;
+  }
+  const bool on = line >= kVisibleLines || in_frame % kDotsPerLine >= kVisibleDots;
+  if (on == set) return dots;
+  // Blanking begins after the visible dots of a displayed line; drawing resumes on the next
+  // displayed line, which after the last one is the next frame's first.
+  if (set) return frame + line * kDotsPerLine + kVisibleDots;
+  return line + 1 < kVisibleLines ? frame + (line + 1) * kDotsPerLine : frame + kDotsPerFrame;
+}
+
+}  // namespace
+
+std::uint64_t Vga::ReadsUntil(std::uint8_t bit, bool set) const {
+  const std::uint64_t now = clock_.now_ns();
+  const std::uint64_t due = vga_timing::NsAtDot(NextDotWith(vga_timing::DotsAt(now), bit, set));
+  std::uint64_t reads =
+      due > now ? (due - now + cost::kPortAccess_ns - 1) / cost::kPortAccess_ns : 0;
+  // Every state lasts longer than one read, so the read at or after `due` sees it; checking it
+  // costs one status computation and keeps the count right whatever the rounding.
+  while (((InputStatusAt(now + reads * cost::kPortAccess_ns) & bit) != 0) != set) ++reads;
+  return reads + 1;
+}
+
+void Vga::ReadStatusUntil(std::uint8_t bit, bool set) {
+  for (;;) {
+    const std::uint64_t reads = ReadsUntil(bit, set);
+    if (clock_.SpendRepeated(cost::kPortAccess_ns, reads) == reads) return;
+  }
+}
+
 std::uint8_t Vga::In8(std::uint16_t port) {
   std::uint8_t value = 0xFF;
   switch (port) {
-    case vga_port::kInputStatus1: {
-      auto beam = vga_timing::BeamAt(clock_.now_ns());
-      value = 0;
-      if (beam.line >= vga_timing::kVisibleLines || beam.dot >= vga_timing::kVisibleDots) {
-        value |= input_status::kDisplayBlanked;
-      }
-      if (beam.line >= vga_timing::kRetraceFirstLine && beam.line <= vga_timing::kRetraceLastLine) {
-        value |= input_status::kVerticalRetrace;
-      }
+    case vga_port::kInputStatus1:
+      value = InputStatusAt(clock_.now_ns());
       break;
-    }
     case vga_port::kCrtcIndex:
       value = crtc_index_;
       break;

@@ -58,6 +58,11 @@ class Vga {
   void Out8(std::uint16_t port, std::uint8_t value);
   void Out16(std::uint16_t port, std::uint16_t value);  // low byte to port, high byte to port + 1
 
+  // Reads input status 1 until `bit` (kVerticalRetrace or kDisplayBlanked) is `set`, as a loop of
+  // In8 calls would, and charges exactly the reads that loop makes; but the time is worked out
+  // from the beam instead of read by read, so a wait costs the host next to nothing.
+  void ReadStatusUntil(std::uint8_t bit, bool set);
+
   // Display memory: the program writes it directly; writes are free and need no catch-up.
   std::span<std::uint8_t, kMemoryBytes> memory() {
     return std::span<std::uint8_t, kMemoryBytes>(*memory_);
@@ -101,6 +106,8 @@ class Vga {
 
  private:
   void CatchUp();  // draws every scan line the beam has passed with the current state
+  // Reads of input status 1 from now until one sees `bit` as `set`, that one included.
+  std::uint64_t ReadsUntil(std::uint8_t bit, bool set) const;
   void RenderLines(std::uint32_t from, std::uint32_t to);
   // `lines` scan lines of one text row, from scan line `scan` of its cells, drawn from line y.
   void RenderRowLines(std::uint32_t y, std::uint32_t lines, std::uint32_t first_cell,
