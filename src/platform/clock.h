@@ -44,6 +44,22 @@ class Clock {
     }
   }
 
+  // `count` operations of `cost_ns` each, as `count` calls of Spend(cost_ns) would go, but in
+  // one step up to the first event that falls due on the way. Returns how many were spent: all
+  // of them, or those up to and including the one during which the event ran (whose handler may
+  // have moved time on, so the caller decides afresh what follows).
+  std::uint64_t SpendRepeated(std::uint64_t cost_ns, std::uint64_t count) {
+    if (count == 0) return 0;
+    const std::uint64_t end_ns = now_ns_ + cost_ns * count;
+    if (events_ == nullptr || end_ns < next_event_ns_) {
+      now_ns_ = end_ns;
+      return count;
+    }
+    const std::uint64_t to_event = (next_event_ns_ - now_ns_ + cost_ns - 1) / cost_ns;
+    Spend(cost_ns * to_event);
+    return to_event;
+  }
+
   void SetEvents(ClockEvents* events, std::uint64_t first_due_ns) {
     events_ = events;
     next_event_ns_ = first_due_ns;

@@ -9,23 +9,20 @@ std::uint8_t WaitKey(Machine& pc) {
   }
 }
 
+// Each wait is the loop of status reads the program makes; the adapter charges those reads in
+// one step (Vga::ReadStatusUntil), to the same nanosecond as reading them one by one.
 void WaitFrame(Machine& pc) {
-  while (pc.vga.In8(vga_port::kInputStatus1) & input_status::kVerticalRetrace) {
-  }
-  while (!(pc.vga.In8(vga_port::kInputStatus1) & input_status::kVerticalRetrace)) {
-  }
+  pc.vga.ReadStatusUntil(input_status::kVerticalRetrace, false);
+  pc.vga.ReadStatusUntil(input_status::kVerticalRetrace, true);
 }
 
 void WaitRetraceStart(Machine& pc) {
-  while (!(pc.vga.In8(vga_port::kInputStatus1) & input_status::kVerticalRetrace)) {
-  }
+  pc.vga.ReadStatusUntil(input_status::kVerticalRetrace, true);
 }
 
 void WaitDisplayToggle(Machine& pc) {
-  while (pc.vga.In8(vga_port::kInputStatus1) & input_status::kDisplayBlanked) {
-  }
-  while (!(pc.vga.In8(vga_port::kInputStatus1) & input_status::kDisplayBlanked)) {
-  }
+  pc.vga.ReadStatusUntil(input_status::kDisplayBlanked, false);
+  pc.vga.ReadStatusUntil(input_status::kDisplayBlanked, true);
 }
 
 void SetDisplayStart(Machine& pc, std::uint16_t display_start) {

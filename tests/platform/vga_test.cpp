@@ -150,6 +150,44 @@ TEST_F(VgaTest, WaitDisplayToggleReturnsAtTheNextBlankingAboutALineLater) {
   EXPECT_GE(beam.dot, 640u);
 }
 
+// The waits work out where their loop of status reads ends instead of reading one by one; they
+// must end on the same nanosecond, with the same frames passed, as the reads themselves would,
+// from any point of the beam, across a retrace's event and with a host that spends time in it.
+TEST(StatusWaits, EndWhereAReadByReadLoopEnds) {
+  struct SpendingHost final : platform::HostLink {
+    void OnFrame(const platform::Picture&, bool) override {
+      if (pc != nullptr) pc->clock.Spend(3'000);  // a host that works during the event
+    }
+    void OnInputWait() override {}
+    platform::Machine* pc = nullptr;
+  };
+  struct Wait {
+    std::uint8_t bit;
+    bool set;
+  };
+  const Wait waits[] = {{platform::input_status::kVerticalRetrace, true},
+                        {platform::input_status::kVerticalRetrace, false},
+                        {platform::input_status::kDisplayBlanked, true},
+                        {platform::input_status::kDisplayBlanked, false}};
+  SpendingHost fast_host, slow_host;
+  platform::Machine fast(fast_host, {}), slow(slow_host, {});
+  fast_host.pc = &fast;
+  slow_host.pc = &slow;
+  std::uint64_t step_ns = 0;
+  for (int n = 0; n < 400; ++n) {
+    // Start points spread over the frame, whatever phase the nanoseconds and dots are in.
+    step_ns = (step_ns * 7 + 40'009 * static_cast<std::uint64_t>(n)) % 400'009 + 1;
+    fast.clock.Spend(step_ns);
+    slow.clock.Spend(step_ns);
+    const Wait w = waits[n % 4];
+    fast.vga.ReadStatusUntil(w.bit, w.set);
+    while (((slow.vga.In8(platform::vga_port::kInputStatus1) & w.bit) != 0) != w.set) {
+    }
+    ASSERT_EQ(fast.clock.now_ns(), slow.clock.now_ns()) << "wait " << n;
+    ASSERT_EQ(fast.frame_count(), slow.frame_count()) << "wait " << n;
+  }
+}
+
 TEST_F(VgaTest, ModeThreeDefaultsAndLineCompareBits) {
   EXPECT_EQ(pc.vga.crtc(crtc::kOverflow), 0x1F);
   EXPECT_EQ(pc.vga.crtc(crtc::kMaxScanLine), 0x4F);

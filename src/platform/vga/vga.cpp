@@ -17,9 +17,23 @@ std::uint32_t ToPixel(const Vga::Rgb6& rgb) {
   return up(rgb[0]) << 16 | up(rgb[1]) << 8 | up(rgb[2]);
 }
 
+// Every glyph-row byte spread to 8 pixel masks (bit 7 leftmost), so a cell's scan line is
+// bg ^ ((fg ^ bg) & mask): no branch per pixel, and the compiler draws 4 or 8 pixels at once.
+using RowMasks = std::array<std::array<std::uint32_t, 8>, 256>;
+constexpr RowMasks MakeRowMasks() {
+  RowMasks masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    for (unsigned i = 0; i < 8; ++i) masks[bits][i] = (bits & (0x80u >> i)) ? 0xFFFFFFFFu : 0;
+  }
+  return masks;
+}
+alignas(32) constexpr RowMasks kRowMasks = MakeRowMasks();
+
 // One text cell's scan line: 8 pixels from bit 7 down.
 inline void Blit8(std::uint32_t* out, std::uint8_t bits, std::uint32_t fg, std::uint32_t bg) {
-  for (int i = 0; i < 8; ++i) out[i] = (bits & (0x80 >> i)) ? fg : bg;
+  const std::uint32_t* mask = kRowMasks[bits].data();
+  const std::uint32_t diff = fg ^ bg;
+  for (int i = 0; i < 8; ++i) out[i] = bg ^ (diff & mask[i]);
 }
 
 }  // namespace
@@ -65,20 +79,68 @@ std::uint16_t Vga::line_compare() const {
                                     ((crtc_[crtc::kMaxScanLine] >> 6) & 1) << 9);
 }
 
+namespace {
+
+std::uint8_t InputStatusAt(std::uint64_t ns) {
+  const auto beam = vga_timing::BeamAt(ns);
+  std::uint8_t value = 0;
+  if (beam.line >= vga_timing::kVisibleLines || beam.dot >= vga_timing::kVisibleDots) {
+    value |= input_status::kDisplayBlanked;
+  }
+  if (beam.line >= vga_timing::kRetraceFirstLine && beam.line <= vga_timing::kRetraceLastLine) {
+    value |= input_status::kVerticalRetrace;
+  }
+  return value;
+}
+
+// The first dot count, at or after `dots`, at which `bit` of input status 1 is `set`.
+std::uint64_t NextDotWith(std::uint64_t dots, std::uint8_t bit, bool set) {
+  using namespace vga_timing;
+  const std::uint64_t frame = dots - dots % kDotsPerFrame;
+  const std::uint64_t in_frame = dots % kDotsPerFrame;
+  const std::uint64_t line = in_frame / kDotsPerLine;
+  if (bit == input_status::kVerticalRetrace) {
+    const std::uint64_t first = kRetraceFirstLine * kDotsPerLine;
+    const std::uint64_t end = (kRetraceLastLine + 1) * kDotsPerLine;
+    const bool on = in_frame >= first && in_frame < end;
+    if (on == set) return dots;
+    if (set) return in_frame < first ? frame + first : frame + kDotsPerFrame + first;
+    return frame + end;
+  }
+  const bool on = line >= kVisibleLines || in_frame % kDotsPerLine >= kVisibleDots;
+  if (on == set) return dots;
+  // Blanking begins after the visible dots of a displayed line; drawing resumes on the next
+  // displayed line, which after the last one is the next frame's first.
+  if (set) return frame + line * kDotsPerLine + kVisibleDots;
+  return line + 1 < kVisibleLines ? frame + (line + 1) * kDotsPerLine : frame + kDotsPerFrame;
+}
+
+}  // namespace
+
+std::uint64_t Vga::ReadsUntil(std::uint8_t bit, bool set) const {
+  const std::uint64_t now = clock_.now_ns();
+  const std::uint64_t due = vga_timing::NsAtDot(NextDotWith(vga_timing::DotsAt(now), bit, set));
+  std::uint64_t reads =
+      due > now ? (due - now + cost::kPortAccess_ns - 1) / cost::kPortAccess_ns : 0;
+  // Every state lasts longer than one read, so the read at or after `due` sees it; checking it
+  // costs one status computation and keeps the count right whatever the rounding.
+  while (((InputStatusAt(now + reads * cost::kPortAccess_ns) & bit) != 0) != set) ++reads;
+  return reads + 1;
+}
+
+void Vga::ReadStatusUntil(std::uint8_t bit, bool set) {
+  for (;;) {
+    const std::uint64_t reads = ReadsUntil(bit, set);
+    if (clock_.SpendRepeated(cost::kPortAccess_ns, reads) == reads) return;
+  }
+}
+
 std::uint8_t Vga::In8(std::uint16_t port) {
   std::uint8_t value = 0xFF;
   switch (port) {
-    case vga_port::kInputStatus1: {
-      auto beam = vga_timing::BeamAt(clock_.now_ns());
-      value = 0;
-      if (beam.line >= vga_timing::kVisibleLines || beam.dot >= vga_timing::kVisibleDots) {
-        value |= input_status::kDisplayBlanked;
-      }
-      if (beam.line >= vga_timing::kRetraceFirstLine && beam.line <= vga_timing::kRetraceLastLine) {
-        value |= input_status::kVerticalRetrace;
-      }
+    case vga_port::kInputStatus1:
+      value = InputStatusAt(clock_.now_ns());
       break;
-    }
     case vga_port::kCrtcIndex:
       value = crtc_index_;
       break;
@@ -227,44 +289,96 @@ void Vga::CatchUp() {
 void Vga::RenderLines(std::uint32_t from, std::uint32_t to) {
   const std::uint32_t lc = line_compare();
   const std::uint32_t cell_height = (crtc_[crtc::kMaxScanLine] & 0x1F) + 1u;
-  for (std::uint32_t y = from; y < to; ++y) {
+  std::uint32_t* pixels = drawing_->pixels.data();
+  // Nothing the picture depends on changes within one call, so the lines of a text row can be
+  // drawn together, cell by cell, each cell's glyph and colours looked up once.
+  for (std::uint32_t y = from; y < to;) {
     // Below a split the display restarts at byte 0, first scan line, without the row scan.
     const std::uint32_t shifted = split_ ? y - split_first_line_ : y + latched_row_scan_;
     const std::uint32_t base_cell = split_ ? 0 : latched_start_;
-    const std::uint32_t row = shifted / cell_height;
-    RenderLine(y, base_cell + row * kColumns, shifted % cell_height,
-               drawing_->pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth);
+    const std::uint32_t first_cell = base_cell + shifted / cell_height * kColumns;
+    const std::uint32_t scan = shifted % cell_height;
+    std::uint32_t lines = std::min(cell_height - scan, to - y);
     // The counter is compared as each line is counted, so a value it has already passed waits
     // for the next frame, and a value moved below the beam splits again when reached.
-    if (y == lc) {
+    const bool splits = lc >= y && lc < y + lines;
+    if (splits) lines = lc - y + 1;
+    RenderRowLines(y, lines, first_cell, scan,
+                   pixels + static_cast<std::size_t>(y) * Picture::kWidth);
+    y += lines;
+    if (splits) {
       split_ = true;
-      split_first_line_ = y + 1;
+      split_first_line_ = y;
     }
   }
 }
 
-void Vga::RenderLine(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan,
-                     std::uint32_t* out) const {
+void Vga::RenderRowLines(std::uint32_t y, std::uint32_t lines, std::uint32_t first_cell,
+                         std::uint32_t scan, std::uint32_t* out) {
+  const std::uint8_t* mem = memory_->data();
+  for (int column = 0; column < kColumns; ++column) {
+    const std::uint32_t cell = (first_cell + static_cast<std::uint32_t>(column)) % kCellsInMemory;
+    const std::uint8_t attr = mem[cell * 2 + 1];
+    const std::uint32_t bg = bg_of_attr_[attr];
+    const std::uint32_t diff = fg_of_attr_[attr] ^ bg;
+    const Pixels4 bg4{bg, bg, bg, bg};
+    const Pixels4 diff4{diff, diff, diff, diff};
+    const std::uint8_t* glyph = font_.data() + mem[cell * 2] * 16u;
+    std::uint32_t* px = out + column * 8;
+    for (std::uint32_t line = scan; line < scan + lines; ++line, px += Picture::kWidth) {
+      // Scan lines past the glyph's 16 (a cell taller than the font) are blank. Two groups of
+      // four pixels, each bg ^ (diff & mask) in one vector operation.
+      const std::uint32_t* mask = kRowMasks[line < 16 ? glyph[line] : 0].data();
+      Pixels4 left, right;
+      std::memcpy(&left, mask, sizeof left);
+      std::memcpy(&right, mask + 4, sizeof right);
+      left = bg4 ^ (diff4 & left);
+      right = bg4 ^ (diff4 & right);
+      std::memcpy(px, &left, sizeof left);
+      std::memcpy(px + 4, &right, sizeof right);
+    }
+  }
+  for (std::uint32_t k = 0; k < lines; ++k) {
+    DrawOverlays(y + k, first_cell, scan + k, out + static_cast<std::size_t>(k) * Picture::kWidth);
+  }
+}
+
+void Vga::DrawOverlays(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan,
+                       std::uint32_t* out) const {
+  // The text cursor and the mouse pointer, each one cell drawn again.
+  const bool cursor_shown = cursor_on_ && !(crtc_[crtc::kCursorStart] & 0x20) &&
+                            scan >= (crtc_[crtc::kCursorStart] & 0x1Fu) &&
+                            scan <= (crtc_[crtc::kCursorEnd] & 0x1Fu);
+  if (cursor_shown) {
+    const std::uint32_t cursor_cell =
+        static_cast<std::uint32_t>(crtc_[crtc::kCursorHigh] << 8 | crtc_[crtc::kCursorLow]);
+    const std::uint32_t column =
+        (cursor_cell - first_cell % kCellsInMemory + kCellsInMemory) % kCellsInMemory;
+    if (column < kColumns) DrawCell(y, first_cell, scan, static_cast<int>(column), out);
+  }
+  if (pointer_visible_ && static_cast<int>(y / 16) == pointer_row_ && pointer_column_ >= 0 &&
+      pointer_column_ < kColumns) {
+    DrawCell(y, first_cell, scan, pointer_column_, out);
+  }
+}
+
+void Vga::DrawCell(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan, int column,
+                   std::uint32_t* out) const {
+  const std::uint8_t* mem = memory_->data();
+  const std::uint32_t cell = (first_cell + static_cast<std::uint32_t>(column)) % kCellsInMemory;
+  const std::uint8_t ch = mem[cell * 2];
+  std::uint8_t attr = mem[cell * 2 + 1];
+  if (pointer_visible_ && static_cast<int>(y / 16) == pointer_row_ && column == pointer_column_) {
+    attr ^= 0x77;
+  }
+  std::uint8_t bits = scan < 16 ? font_[ch * 16u + scan] : 0;
   const bool cursor_shown = cursor_on_ && !(crtc_[crtc::kCursorStart] & 0x20) &&
                             scan >= (crtc_[crtc::kCursorStart] & 0x1Fu) &&
                             scan <= (crtc_[crtc::kCursorEnd] & 0x1Fu);
   const std::uint32_t cursor_cell =
       static_cast<std::uint32_t>(crtc_[crtc::kCursorHigh] << 8 | crtc_[crtc::kCursorLow]);
-  const bool pointer_line = pointer_visible_ && static_cast<int>(y / 16) == pointer_row_;
-  const std::uint8_t* mem = memory_->data();
-
-  for (int column = 0; column < kColumns; ++column) {
-    const std::uint32_t cell = (first_cell + static_cast<std::uint32_t>(column)) % kCellsInMemory;
-    const std::uint8_t ch = mem[cell * 2];
-    std::uint8_t attr = mem[cell * 2 + 1];
-    if (pointer_line && column == pointer_column_) attr ^= 0x77;
-    std::uint32_t fg = colours_[attr & 0x0F];
-    const std::uint32_t bg = colours_[(attr >> 4) & 0x07];
-    if ((attr & 0x80) && !blink_on_) fg = bg;
-    std::uint8_t bits = scan < 16 ? font_[ch * 16u + scan] : 0;
-    if (cursor_shown && cell == cursor_cell) bits = 0xFF;
-    Blit8(out + column * 8, bits, fg, bg);
-  }
+  if (cursor_shown && cell == cursor_cell) bits = 0xFF;
+  Blit8(out + column * 8, bits, fg_of_attr_[attr], bg_of_attr_[attr]);
 }
 
 bool Vga::BlinkingCellShown() const {
@@ -280,6 +394,11 @@ bool Vga::BlinkingCellShown() const {
 
 void Vga::RebuildColours() {
   for (unsigned i = 0; i < 16; ++i) colours_[i] = ToPixel(dac_[attribute_palette_[i] & 0x3F]);
+  // Both colours of every attribute, with the blink phase applied, looked up once per cell.
+  for (unsigned attr = 0; attr < 256; ++attr) {
+    bg_of_attr_[attr] = colours_[(attr >> 4) & 0x07];
+    fg_of_attr_[attr] = (attr & 0x80) && !blink_on_ ? bg_of_attr_[attr] : colours_[attr & 0x0F];
+  }
 }
 
 bool Vga::FinishFrame(std::uint64_t retrace_start_ns) {
@@ -314,7 +433,9 @@ bool Vga::FinishFrame(std::uint64_t retrace_start_ns) {
   rendered_lines_ = 0;
   split_ = false;
   // Characters blink every 16 frames, the cursor every 8; only a shown cursor costs a redraw.
+  const bool blink_was_on = blink_on_;
   blink_on_ = (frame_counter_ / 16) % 2 == 0;
+  if (blink_on_ != blink_was_on) RebuildColours();
   const bool cursor_enabled = !(crtc_[crtc::kCursorStart] & 0x20);
   cursor_on_ = cursor_enabled ? (frame_counter_ / 8) % 2 == 0 : cursor_on_;
   changed_this_frame_ = next_changes;

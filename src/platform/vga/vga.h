@@ -58,6 +58,11 @@ class Vga {
   void Out8(std::uint16_t port, std::uint8_t value);
   void Out16(std::uint16_t port, std::uint16_t value);  // low byte to port, high byte to port + 1
 
+  // Reads input status 1 until `bit` (kVerticalRetrace or kDisplayBlanked) is `set`, as a loop of
+  // In8 calls would, and charges exactly the reads that loop makes; but the time is worked out
+  // from the beam instead of read by read, so a wait costs the host next to nothing.
+  void ReadStatusUntil(std::uint8_t bit, bool set);
+
   // Display memory: the program writes it directly; writes are free and need no catch-up.
   std::span<std::uint8_t, kMemoryBytes> memory() {
     return std::span<std::uint8_t, kMemoryBytes>(*memory_);
@@ -101,9 +106,17 @@ class Vga {
 
  private:
   void CatchUp();  // draws every scan line the beam has passed with the current state
+  // Reads of input status 1 from now until one sees `bit` as `set`, that one included.
+  std::uint64_t ReadsUntil(std::uint8_t bit, bool set) const;
   void RenderLines(std::uint32_t from, std::uint32_t to);
-  void RenderLine(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan,
-                  std::uint32_t* out) const;
+  // `lines` scan lines of one text row, from scan line `scan` of its cells, drawn from line y.
+  void RenderRowLines(std::uint32_t y, std::uint32_t lines, std::uint32_t first_cell,
+                      std::uint32_t scan, std::uint32_t* out);
+  void DrawOverlays(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan,
+                    std::uint32_t* out) const;
+  // One cell of a scan line with every overlay (pointer, cursor) applied.
+  void DrawCell(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan, int column,
+                std::uint32_t* out) const;
   void RebuildColours();
   bool BlinkingCellShown() const;
   void MarkStateChanged();
@@ -124,7 +137,11 @@ class Vga {
   std::array<std::uint8_t, 16> attribute_palette_{};
   std::array<std::uint8_t, kFontBytes> font_{};
   std::uint64_t font_generation_ = 0;
-  std::array<std::uint32_t, 16> colours_{};  // attribute colour -> 0x00RRGGBB
+  std::array<std::uint32_t, 16> colours_{};      // attribute colour -> 0x00RRGGBB
+  std::array<std::uint32_t, 256> fg_of_attr_{};  // attribute byte -> shown colours
+  std::array<std::uint32_t, 256> bg_of_attr_{};
+  // Four pixels at once (a vector of the compiler's: one SSE or NEON register).
+  using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
 
   // Values the display took up for the frame being drawn.
   std::uint16_t latched_start_ = 0;
