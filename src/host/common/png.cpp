@@ -24,6 +24,32 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
   PutU32(out, static_cast<std::uint32_t>(crc));
 }
 
+// The picture's colours in order of first appearance and each pixel's index among them; false
+// when there are more than 256.
+bool ToPalette(std::span<const std::uint32_t> pixels, std::vector<std::uint32_t>& palette,
+               std::vector<std::uint8_t>& indices) {
+  indices.resize(pixels.size());
+  std::uint32_t last_colour = 0;
+  std::uint8_t last_index = 0;
+  bool have_last = false;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint32_t c = pixels[i] & 0xFFFFFF;
+    if (!have_last || c != last_colour) {  // pixels come in runs of one colour
+      std::size_t k = 0;
+      while (k < palette.size() && palette[k] != c) ++k;
+      if (k == palette.size()) {
+        if (palette.size() == 256) return false;
+        palette.push_back(c);
+      }
+      last_colour = c;
+      last_index = static_cast<std::uint8_t>(k);
+      have_last = true;
+    }
+    indices[i] = last_index;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
@@ -35,15 +61,33 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height) {
     return fail("picture has no pixels");
   }
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(height) * (1 + 3 * width));
+  // A text-mode picture has a handful of colours: as a palette image of 4 bits a pixel (8 with
+  // more than 16 colours) it is a sixth of the RGB data to compress, and smaller on disk. Only a
+  // picture of more than 256 colours is stored as RGB.
+  std::vector<std::uint32_t> palette;
+  std::vector<std::uint8_t> indices;
+  if (!ToPalette(pixels.first(static_cast<std::size_t>(width) * height), palette, indices)) {
+    palette.clear();
+  }
+  const int bits = palette.empty() ? 8 : palette.size() <= 16 ? 4 : 8;
+  const int channels = palette.empty() ? 3 : 1;
+  const std::size_t row_bytes = (static_cast<std::size_t>(width) * channels * bits + 7) / 8;
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (1 + row_bytes), 0);
   for (int y = 0; y < height; ++y) {
-    raw.push_back(0);  // filter: none
+    std::uint8_t* row = raw.data() + static_cast<std::size_t>(y) * (1 + row_bytes) + 1;  // filter 0
+    const std::size_t first = static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
-      std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-      raw.push_back(static_cast<std::uint8_t>(p >> 16));
-      raw.push_back(static_cast<std::uint8_t>(p >> 8));
-      raw.push_back(static_cast<std::uint8_t>(p));
+      if (palette.empty()) {
+        const std::uint32_t p = pixels[first + x];
+        row[3 * x] = static_cast<std::uint8_t>(p >> 16);
+        row[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
+        row[3 * x + 2] = static_cast<std::uint8_t>(p);
+      } else if (bits == 8) {
+        row[x] = indices[first + x];
+      } else {
+        const int shift = x % 2 == 0 ? 4 : 0;  // the left pixel in the high nibble
+        row[x / 2] |= static_cast<std::uint8_t>(indices[first + x] << shift);
+      }
     }
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -58,8 +102,18 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   std::vector<std::uint8_t> header;
   PutU32(header, static_cast<std::uint32_t>(width));
   PutU32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  // Bit depth, colour type (3 palette, 2 RGB), deflate, no filter, no interlace.
+  header.insert(header.end(), {static_cast<std::uint8_t>(bits),
+                               static_cast<std::uint8_t>(palette.empty() ? 2 : 3), 0, 0, 0});
   PutChunk(file, "IHDR", header);
+  if (!palette.empty()) {
+    std::vector<std::uint8_t> plte;
+    for (std::uint32_t c : palette) {
+      plte.insert(plte.end(), {static_cast<std::uint8_t>(c >> 16),
+                               static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
+    }
+    PutChunk(file, "PLTE", plte);
+  }
   PutChunk(file, "IDAT", packed);
   PutChunk(file, "IEND", {});
 

@@ -1,4 +1,5 @@
-// Writing pictures as PNG files (8-bit RGB, zlib-compressed).
+// Writing pictures as PNG files: a palette image when the picture has at most 256 colours (as
+// every text-mode picture has), 8-bit RGB otherwise; zlib-compressed.
 #pragma once
 
 #include <cstdint>
