@@ -10,7 +10,8 @@ seconds=${1:?usage: fuzz/run.sh SECONDS [out-dir]}
 out=${2:-"$root/build-fuzz"}
 shift
 [ $# -gt 0 ] && shift
-case $seconds in '' | *[!0-9]*) echo "fuzz/run.sh: SECONDS must be a whole number" >&2; exit 2 ;; esac
+# (libFuzzer takes 0 as no limit at all)
+case $seconds in '' | *[!0-9]* | 0) echo "fuzz/run.sh: SECONDS must be a whole number above 0" >&2; exit 2 ;; esac
 
 # target, seed folder, longest input
 targets="script_parse_fuzz script 4096
