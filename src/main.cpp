@@ -68,11 +68,9 @@ int main(int argc, char** argv) {
       if (arg == "--out") headless_options.out_dir = v;
       if (arg == "--audio") headless_options.audio_wav = v;
       if (arg == "--time-limit") {
-        char* end = nullptr;
-        const double seconds = std::strtod(v, &end);
-        if (end == v || *end != '\0' || !(seconds > 0))
-          return Usage("--time-limit needs a number of seconds");
-        headless_options.time_limit_ns = static_cast<std::uint64_t>(seconds * 1e9);
+        const auto limit = tarn::host::ParseTimeLimit(v);
+        if (!limit) return Usage("--time-limit needs a number of seconds");
+        headless_options.time_limit_ns = *limit;
       }
     } else {
       return Usage("unknown argument \"" + std::string(arg) + "\"");

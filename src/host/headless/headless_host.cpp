@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -189,6 +190,16 @@ class HeadlessLink final : public platform::HostLink {
 };
 
 }  // namespace
+
+std::optional<std::uint64_t> ParseTimeLimit(const char* text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(seconds > 0)) return std::nullopt;
+  // 2^64 ns is about 584 years; converting a double beyond it (or inf) is undefined.
+  const double ns = seconds * 1e9;
+  if (ns >= 18446744073709551616.0) return UINT64_MAX;
+  return static_cast<std::uint64_t>(ns);
+}
 
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   std::ifstream in(options.script, std::ios::binary);

@@ -34,6 +34,10 @@ struct HeadlessOptions {
 
 using ProgramEntry = std::function<void(platform::Machine&)>;
 
+// The value of --time-limit as machine nanoseconds: a positive number of seconds, a limit past
+// what the clock can count meaning none; nothing when the text is not such a number.
+std::optional<std::uint64_t> ParseTimeLimit(const char* text);
+
 // Runs the program; returns the exit code of the process.
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program);
 
