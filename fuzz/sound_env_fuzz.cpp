@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "BLASTER gave card %d", static_cast<int>(sb.kind));
 
   // The whole path of a run: the host's variables, the environment, PlayerInit's line.
-  DosEnvironment env = MakeDosEnvironment(has_ultrasnd ? ultrasnd.c_str() : nullptr,
-                                          has_blaster ? blaster.c_str() : nullptr, host_audio);
-  if (has_ultra16) env.Set("ULTRA16", ultra16);
+  const DosEnvironment env = MakeDosEnvironment(has_ultrasnd ? ultrasnd.c_str() : nullptr,
+                                                has_blaster ? blaster.c_str() : nullptr, host_audio,
+                                                has_ultra16 ? ultra16.c_str() : nullptr);
   static ModulePlayer* player = new ModulePlayer;
   player->SetHostOutputRate(host_audio ? 48000 : 0);
   std::string printed;

@@ -119,5 +119,12 @@ TEST(MakeDosEnvironment, CarriesTheHostsSettingsOrASoundBlaster16WhenThereAreNon
   }
 }
 
+TEST(MakeDosEnvironment, CarriesTheUltrasoundCodecVariableSoAMaxIsFound) {
+  EXPECT_EQ(DetectSoundCard(MakeDosEnvironment("240,1,1,11,5", nullptr, true, "530,1,1,5")).kind,
+            CardKind::kGravisUltrasoundMax);
+  EXPECT_EQ(DetectSoundCard(MakeDosEnvironment("240,1,1,11,5", nullptr, true, "")).kind,
+            CardKind::kGravisUltrasound);
+}
+
 }  // namespace
 }  // namespace tarn::platform

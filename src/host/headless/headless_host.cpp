@@ -234,7 +234,7 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   machine_options.mouse_present = !script.no_mouse;
   machine_options.audio_rate_hz = script.no_sound ? 0 : kAudioRate_hz;
   machine_options.environment = platform::MakeDosEnvironment(
-      std::getenv("ULTRASND"), std::getenv("BLASTER"), !script.no_sound);
+      std::getenv("ULTRASND"), std::getenv("BLASTER"), !script.no_sound, std::getenv("ULTRA16"));
   platform::Machine pc(link, machine_options);
   link.Attach(pc, wav.is_open() ? &wav : nullptr, machine_options.audio_rate_hz);
   int code = 0;

@@ -168,8 +168,8 @@ std::optional<int> RunTerminal(const ProgramEntry& program) {
     platform::MachineOptions options;
     options.current_dir = ".";
     options.audio_rate_hz = rate_hz;
-    options.environment =
-        platform::MakeDosEnvironment(std::getenv("ULTRASND"), std::getenv("BLASTER"), rate_hz != 0);
+    options.environment = platform::MakeDosEnvironment(
+        std::getenv("ULTRASND"), std::getenv("BLASTER"), rate_hz != 0, std::getenv("ULTRA16"));
     TerminalLink link(session, mode);
     platform::Machine pc(link, options);
     CloseAudioFirst close_audio{audio};

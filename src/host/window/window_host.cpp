@@ -357,8 +357,8 @@ int RunInWindow(const ProgramEntry& program, SDL_Window* window, SDL_Renderer* r
   platform::MachineOptions options;
   options.current_dir = ".";
   options.audio_rate_hz = rate_hz;
-  options.environment =
-      platform::MakeDosEnvironment(std::getenv("ULTRASND"), std::getenv("BLASTER"), rate_hz != 0);
+  options.environment = platform::MakeDosEnvironment(
+      std::getenv("ULTRASND"), std::getenv("BLASTER"), rate_hz != 0, std::getenv("ULTRA16"));
 
   StopSignals signals;
   WindowLink link(window, renderer, std::move(texture));

@@ -28,9 +28,10 @@ std::optional<std::string> DosEnvironment::Get(std::string_view name) const {
 }
 
 DosEnvironment MakeDosEnvironment(const char* host_ultrasnd, const char* host_blaster,
-                                  bool host_has_audio) {
+                                  bool host_has_audio, const char* host_ultra16) {
   DosEnvironment env;
   if (IsSet(host_ultrasnd)) env.Set("ULTRASND", host_ultrasnd);
+  if (IsSet(host_ultra16)) env.Set("ULTRA16", host_ultra16);
   if (IsSet(host_blaster)) env.Set("BLASTER", host_blaster);
   if (!IsSet(host_ultrasnd) && !IsSet(host_blaster) && host_has_audio) {
     env.Set("BLASTER", kDefaultBlaster);

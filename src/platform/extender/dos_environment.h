@@ -19,11 +19,12 @@ class DosEnvironment {
   std::map<std::string, std::string> vars_;
 };
 
-// The environment of a run: the host's ULTRASND and BLASTER when set (null or empty means
-// unset). When neither is set and the host can play sound, the settings of a typical
-// Sound Blaster 16 stand in, so music plays without any setup.
+// The environment of a run: the host's ULTRASND, BLASTER and ULTRA16 (the Ultrasound's codec,
+// which makes it a Max) when set (null or empty means unset). When neither ULTRASND nor
+// BLASTER is set and the host can play sound, the settings of a typical Sound Blaster 16 stand
+// in, so music plays without any setup.
 DosEnvironment MakeDosEnvironment(const char* host_ultrasnd, const char* host_blaster,
-                                  bool host_has_audio);
+                                  bool host_has_audio, const char* host_ultra16 = nullptr);
 
 inline constexpr std::string_view kDefaultBlaster = "A220 I7 D1 H5 T6";
 
