@@ -137,6 +137,9 @@ TEST(TerminalKeys, ByteSequencesGiveKeysAndModifiers) {
       {"unknown sequence", "\x1b[200~x", {K(Key::kX)}},
       {"focus in", "\x1b[I", {}},
       {"polish letter", "\xc4\x85q", {K(Key::kQ)}},
+      {"a control byte cuts an ss3 sequence short",
+       "\x1bO\x1b[A\x1bO5\r",
+       {K(Key::kUp), K(Key::kEnter)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(ParseAll(c.bytes)), Describe(c.want)) << c.name;

@@ -374,6 +374,10 @@ Scan ParseSs3(std::string_view data, std::size_t esc, std::vector<InputEvent>& o
   if (j - esc >= kMaxSequence) return {Status::kOverlong, j - esc};
   if (j >= data.size()) return {Status::kIncomplete, 0};
   const char final = data[j];
+  // A control byte (a new ESC above all) cannot end it: drop the introducer, keep the byte.
+  if (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E) {
+    return {Status::kInvalid, j - esc};
+  }
   const std::vector<int> params = Params(data.substr(esc + 2, j - esc - 2));
   // Old xterms put the modifier right after O ("ESC O 5 P"), newer ones after "1;".
   const int mod_param = params.size() >= 2 ? Param(params, 1, 1) : Param(params, 0, 1);
