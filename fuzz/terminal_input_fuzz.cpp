@@ -58,6 +58,16 @@ std::string Describe(const std::vector<InputEvent>& events) {
   return s;
 }
 
+bool SameEvents(const std::vector<InputEvent>& a, const std::vector<InputEvent>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+    const auto* ka = std::get_if<host::KeyEvent>(&a[i]);
+    if (ka && ka->mods.num_lock != std::get<host::KeyEvent>(b[i]).mods.num_lock) return false;
+  }
+  return true;
+}
+
 // Read sizes as a terminal might hand them out: mostly small, sometimes large.
 std::size_t NextChunk(std::minstd_rand& rng, std::size_t left) {
   const std::size_t limit = rng() % 4 == 0 ? 256 : 8;
@@ -95,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     p.Poll(kTimeout, torn);
     FUZZ_CHECK(!p.pending(), "bytes left after the timeout");
-    const std::string a = Describe(whole), b = Describe(torn);
-    FUZZ_CHECK(a == b, "whole: %s\n  torn:  %s", a.c_str(), b.c_str());
+    FUZZ_CHECK(SameEvents(whole, torn), "whole: %s\n  torn:  %s", Describe(whole).c_str(),
+               Describe(torn).c_str());
   }
 
   // Torn with pauses, some longer than the timeout: whatever comes out is still sound.
