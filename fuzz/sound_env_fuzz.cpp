@@ -1,5 +1,7 @@
 // libFuzzer target: any ULTRASND, ULTRA16 and BLASTER settings. Whatever they hold, the card
 // found is sane and the line PlayerInit prints names one of the cards, or none.
+// Input layout (FuzzedDataProvider): ULTRASND, a backslash and "x", ULTRA16, the same, BLASTER,
+// then four flag bytes read from the end: ULTRASND set, BLASTER set, ULTRA16 set, host audio.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
