@@ -137,6 +137,9 @@ TEST(TerminalKeys, ByteSequencesGiveKeysAndModifiers) {
       {"unknown sequence", "\x1b[200~x", {K(Key::kX)}},
       {"focus in", "\x1b[I", {}},
       {"polish letter", "\xc4\x85q", {K(Key::kQ)}},
+      {"a control byte cuts an ss3 sequence short",
+       "\x1bO\x1b[A\x1bO5\r",
+       {K(Key::kUp), K(Key::kEnter)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(ParseAll(c.bytes)), Describe(c.want)) << c.name;
@@ -165,6 +168,9 @@ TEST(TerminalKeys, MouseReportsGiveCellsAndDriverButtons) {
        "\x1b[M\x20\x2a\x25\x1b[M\x23\x2a\x25",
        {press(0, 9, 4), release(0, 9, 4)}},
       {"urxvt", "\x1b[32;10;5M", {press(0, 9, 4)}},
+      {"cells below 1 are the nearest cell",
+       std::string("\x1b[M\x20\x20\x00\x1b[<0;0;0m", 15),
+       {press(0, 0, 0), release(0, 0, 0)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(ParseAll(c.bytes)), Describe(c.want)) << c.name;
@@ -212,12 +218,34 @@ TEST(TerminalKeys, LoneEscWaitsForItsTimeout) {
 }
 
 TEST(TerminalKeys, GarbageNeverGrowsWithoutBound) {
-  TerminalInputParser p;
-  std::vector<InputEvent> out;
-  p.Feed("\x1b[" + std::string(1000, '1'), 0, out);
-  EXPECT_FALSE(p.pending());
-  p.Feed("q", 0, out);
-  EXPECT_EQ(Describe(out), "Q");
+  for (const char* introducer : {"\x1b[", "\x1bO"}) {
+    TerminalInputParser p;
+    std::vector<InputEvent> out;
+    p.Feed(introducer + std::string(1000, '1'), 0, out);
+    EXPECT_FALSE(p.pending()) << introducer + 1;
+    p.Feed("q", 0, out);
+    EXPECT_EQ(Describe(out), "Q") << introducer + 1;
+  }
+}
+
+TEST(TerminalKeys, AnOverlongSequenceIsDroppedTheSameWayHoweverItIsSplit) {
+  // Its bytes go up to the one that ends it, which counts on its own; then parsing goes on.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"\x1b[" + std::string(100, '1') + "~q", "`+S Q"},
+      {"\x1b[" + std::string(63, ';') + "Aq", "A+S Q"},
+      {"\x1bO" + std::string(100, '5') + "Pq", "P+S Q"},
+  };
+  for (const auto& [stream, want] : cases) {
+    EXPECT_EQ(Describe(ParseAll(stream)), want);
+    for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+      TerminalInputParser p;
+      std::vector<InputEvent> out;
+      p.Feed(std::string_view(stream).substr(0, cut), 0, out);
+      p.Feed(std::string_view(stream).substr(cut), 0, out);
+      p.Poll(kLater, out);
+      ASSERT_EQ(Describe(out), want) << "cut at " << cut;
+    }
+  }
 }
 
 }  // namespace

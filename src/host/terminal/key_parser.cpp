@@ -188,8 +188,10 @@ int DriverButton(int terminal_button) {
 std::optional<MouseEvent> MouseFrom(int cb, int x, int y, bool release) {
   if (cb & 64) return std::nullopt;  // wheel
   MouseEvent e;
-  e.column = x - 1;
-  e.row = y - 1;
+  // Reports of cell 0 or below come from a terminal out of its coordinate range (X10 bytes
+  // under 33, an SGR 0): the nearest cell.
+  e.column = std::max(x - 1, 0);
+  e.row = std::max(y - 1, 0);
   const int low = cb & 3;
   if (cb & 32) {
     e.kind = MouseEvent::Kind::kMove;
@@ -203,7 +205,16 @@ std::optional<MouseEvent> MouseFrom(int cb, int x, int y, bool release) {
   return e;
 }
 
-enum class Status { kDone, kIncomplete, kInvalid };
+// kOverlong: the sequence ran past kMaxSequence bytes; the rest of it is dropped as it comes.
+enum class Status { kDone, kIncomplete, kInvalid, kOverlong };
+
+constexpr std::size_t kMaxSequence = TerminalInputParser::kMaxSequence;
+
+// A parameter or intermediate byte: what an overlong sequence is dropped up to.
+bool IsSequenceByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x20 && b <= 0x3F && c != '$';
+}
 
 struct Scan {
   Status status = Status::kInvalid;
@@ -272,18 +283,19 @@ Scan ParseCsi(std::string_view data, std::size_t esc, std::vector<InputEvent>& o
   const std::size_t params_from = sgr_mouse ? i + 1 : i;
   std::size_t j = params_from;
   // Parameter bytes, then intermediates, then the final byte. rxvt ends modified keys with '$'.
-  while (j < data.size() && static_cast<unsigned char>(data[j]) >= 0x30 &&
+  // The limit is counted from the ESC, never from where a read ended, so a long sequence is
+  // cut at the same byte however the terminal splits it.
+  while (j < data.size() && j - esc < kMaxSequence && static_cast<unsigned char>(data[j]) >= 0x30 &&
          static_cast<unsigned char>(data[j]) <= 0x3F) {
     ++j;
   }
-  while (j < data.size() && data[j] != '$' && static_cast<unsigned char>(data[j]) >= 0x20 &&
+  while (j < data.size() && j - esc < kMaxSequence && data[j] != '$' &&
+         static_cast<unsigned char>(data[j]) >= 0x20 &&
          static_cast<unsigned char>(data[j]) <= 0x2F) {
     ++j;
   }
-  if (j >= data.size()) {
-    return {j - esc > TerminalInputParser::kMaxSequence ? Status::kInvalid : Status::kIncomplete,
-            j - esc};
-  }
+  if (j - esc >= kMaxSequence) return {Status::kOverlong, j - esc};
+  if (j >= data.size()) return {Status::kIncomplete, 0};
   const char final = data[j];
   const std::size_t length = j + 1 - esc;
   if (static_cast<unsigned char>(final) < 0x24 || static_cast<unsigned char>(final) > 0x7E) {
@@ -355,9 +367,17 @@ Scan ParseCsi(std::string_view data, std::size_t esc, std::vector<InputEvent>& o
 // "ESC O x": the cursor and function keys in application mode and the keypad's own codes.
 Scan ParseSs3(std::string_view data, std::size_t esc, std::vector<InputEvent>& out) {
   std::size_t j = esc + 2;
-  while (j < data.size() && ((data[j] >= '0' && data[j] <= '9') || data[j] == ';')) ++j;
+  while (j < data.size() && j - esc < kMaxSequence &&
+         ((data[j] >= '0' && data[j] <= '9') || data[j] == ';')) {
+    ++j;
+  }
+  if (j - esc >= kMaxSequence) return {Status::kOverlong, j - esc};
   if (j >= data.size()) return {Status::kIncomplete, 0};
   const char final = data[j];
+  // A control byte (a new ESC above all) cannot end it: drop the introducer, keep the byte.
+  if (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E) {
+    return {Status::kInvalid, j - esc};
+  }
   const std::vector<int> params = Params(data.substr(esc + 2, j - esc - 2));
   // Old xterms put the modifier right after O ("ESC O 5 P"), newer ones after "1;".
   const int mod_param = params.size() >= 2 ? Param(params, 1, 1) : Param(params, 0, 1);
@@ -459,13 +479,22 @@ void TerminalInputParser::Feed(std::string_view bytes, std::int64_t now_ns,
 }
 
 void TerminalInputParser::Poll(std::int64_t now_ns, std::vector<InputEvent>& out) {
-  if (!pending_.empty() && now_ns - last_bytes_ns_ >= kEscTimeout_ns) Parse(out, true);
+  if (now_ns - last_bytes_ns_ < kEscTimeout_ns) return;
+  if (!pending_.empty()) Parse(out, true);
+  dropping_ = false;  // a pause ends whatever sequence was being dropped
 }
 
 void TerminalInputParser::Parse(std::vector<InputEvent>& out, bool final_flush) {
   const std::string_view data = pending_;
   std::size_t i = 0;
   while (i < data.size()) {
+    if (dropping_) {
+      if (IsSequenceByte(data[i])) {
+        ++i;
+        continue;
+      }
+      dropping_ = false;  // the byte that ends it is taken on its own
+    }
     const auto b = static_cast<unsigned char>(data[i]);
     if (b >= 0x80) {
       // A character no key of a US keyboard types: passed over whole.
@@ -496,6 +525,7 @@ void TerminalInputParser::Parse(std::vector<InputEvent>& out, bool final_flush) 
         i = data.size();
         continue;
       }
+      if (scan.status == Status::kOverlong) dropping_ = true;
       i += scan.status == Status::kInvalid ? std::max<std::size_t>(scan.length, 2) : scan.length;
       continue;
     }

@@ -38,7 +38,7 @@ class TerminalInputParser {
  public:
   // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
   static constexpr std::int64_t kEscTimeout_ns = 30'000'000;
-  // A sequence that grows past this without ending is garbage and is dropped.
+  // A sequence that grows past this without ending is garbage and is dropped up to its end.
   static constexpr std::size_t kMaxSequence = 64;
 
   // Takes the bytes read at wall time `now_ns`; appends the complete events to `out`. A sequence
@@ -59,6 +59,7 @@ class TerminalInputParser {
   std::string pending_;
   std::int64_t last_bytes_ns_ = 0;
   std::optional<int> x10_button_;  // X10 reports do not say which button went up
+  bool dropping_ = false;          // inside an overlong sequence: its bytes are dropped
 };
 
 // The US-layout key and Shift state that types the ASCII character `c` (20h-7Eh), or kNone.
