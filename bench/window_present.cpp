@@ -1,5 +1,6 @@
-// What one changed frame costs the window host: upload the 640 x 400 picture, scale it to the
-// 4:3 rectangle and present. Needs a display (DISPLAY, or SDL_VIDEODRIVER=dummy for the
+// What one changed frame costs the window host: upload the changed rows of the 640 x 400
+// picture (all 400 for a scroll, one text row for a moving bar), scale it to the 4:3 rectangle
+// and present. Needs a display (DISPLAY, or SDL_VIDEODRIVER=dummy for the
 // scaling alone); without one the benchmarks are skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@ namespace {
 void PresentChangedFrame(benchmark::State& state, const char* driver) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
+  const int rows = static_cast<int>(state.range(2));
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -43,7 +45,8 @@ void PresentChangedFrame(benchmark::State& state, const char* driver) {
     std::uint32_t frame = 0;
     for (auto _ : state) {
       picture->pixels[frame++ % picture->pixels.size()] ^= 0x00FFFFFF;
-      SDL_UpdateTexture(texture, nullptr, picture->pixels.data(),
+      const SDL_Rect band{0, 0, tarn::platform::Picture::kWidth, rows};
+      SDL_UpdateTexture(texture, &band, picture->pixels.data(),
                         tarn::platform::Picture::kWidth * 4);
       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
       if (bars.count > 0) SDL_RenderFillRects(renderer, fills, bars.count);
@@ -58,15 +61,17 @@ void PresentChangedFrame(benchmark::State& state, const char* driver) {
 }
 
 BENCHMARK_CAPTURE(PresentChangedFrame, software, "software")
-    ->Args({1280, 960})
-    ->Args({1920, 1080})
-    ->Args({3840, 2160})
+    ->Args({1280, 960, 400})
+    ->Args({1280, 960, 16})
+    ->Args({1920, 1080, 400})
+    ->Args({3840, 2160, 400})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK_CAPTURE(PresentChangedFrame, opengl, "opengl")
-    ->Args({1280, 960})
-    ->Args({1920, 1080})
+    ->Args({1280, 960, 400})
+    ->Args({1280, 960, 16})
+    ->Args({1920, 1080, 400})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -23,9 +23,11 @@
 #include "host/terminal/ansi_screen.h"
 #endif
 #include "host/window/audio_out.h"
+#include "host/window/changed_rows.h"
 #include "host/window/keymap.h"
 #include "host/window/layout.h"
 #include "host/window/pacer.h"
+#include "host/window/renderer_choice.h"
 #include "host/window/screenshot.h"
 #include "host/window/stop_signals.h"
 #include "platform/extender/dos_environment.h"
@@ -132,7 +134,10 @@ class WindowLink final : public platform::HostLink {
   }
 
   void OnFrame(const platform::Picture& picture, bool changed) override {
-    SleepUntil(pacer_.Due(pc_->clock.now_ns(), WallNs()),
+    // The frame is due at its own retrace, which a long step of the clock (a tune read from
+    // disk) may have passed already: the clock's time now would hold its picture back.
+    const std::uint64_t retrace_ns = platform::vga_timing::RetraceStartNs(pc_->frame_count() - 1);
+    SleepUntil(pacer_.Due(retrace_ns, WallNs()),
                [] { return g_stop_requested.load(std::memory_order_relaxed); });
     Pump(picture);
     if (notice_until_ns_ != 0 && WallNs() >= notice_until_ns_) {
@@ -147,13 +152,24 @@ class WindowLink final : public platform::HostLink {
     UpdateCursor();
     // A frame marked changed may still look the same (a blink phase with nothing blinking);
     // comparing costs far less than uploading, scaling and presenting it.
-    if (!uploaded_ || (changed && picture.pixels != shown_->pixels)) {
-      *shown_ = picture;
-      uploaded_ = SDL_UpdateTexture(texture_.get(), nullptr, shown_->pixels.data(),
-                                    platform::Picture::kWidth * 4) == 0;
-      need_present_ = true;
+    if (!uploaded_) {
+      Upload(picture, {0, platform::Picture::kHeight});
+    } else if (changed) {
+      if (const RowSpan rows = ChangedRows(picture, *shown_); rows.count > 0) Upload(picture, rows);
     }
     if (need_present_) Present();
+  }
+
+  // Only the rows that differ go to the texture.
+  void Upload(const platform::Picture& picture, RowSpan rows) {
+    constexpr int kWidth = platform::Picture::kWidth;
+    const std::size_t offset = static_cast<std::size_t>(rows.first) * kWidth;
+    std::memcpy(&shown_->pixels[offset], &picture.pixels[offset],
+                static_cast<std::size_t>(rows.count) * kWidth * sizeof(picture.pixels[0]));
+    const SDL_Rect band{0, rows.first, kWidth, rows.count};
+    uploaded_ = SDL_UpdateTexture(texture_.get(), &band, &shown_->pixels[offset],
+                                  kWidth * static_cast<int>(sizeof(picture.pixels[0]))) == 0;
+    need_present_ = true;
   }
 
   // The program polls between frames; input arrives with the events pumped at each frame.
@@ -496,26 +512,21 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   // Each texture sets its own scale mode (scaling modes); new ones start nearest.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // SDL's software renderer unless SDL_RENDER_DRIVER asks for another: stretching one 640 x 400
-  // frame costs about a millisecond even at full screen, it starts in no time, and it needs no
-  // GPU (an OpenGL start-up takes ~100 ms, and without a GPU each frame costs ten times more).
-  // It blits straight to the window rather than through an OpenGL texture.
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  // Should the software renderer be chosen, it blits straight to the window rather than
+  // through an OpenGL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Nothing to open a window on: say so without letting every video driver complain first.
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("SDL_VIDEODRIVER") == nullptr) {
     return std::nullopt;
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    SDL_Quit();
-    return std::nullopt;
-  }
   SdlQuit quit;
-  if (!ShowsOnADisplay(SDL_GetCurrentVideoDriver())) return std::nullopt;
-  trace.video_ns = WallNs();
+  // Finding a sound device takes a while on some systems; it goes on while the video starts.
   AudioOut audio;
   audio.BeginOpen();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::nullopt;
+  if (!ShowsOnADisplay(SDL_GetCurrentVideoDriver())) return std::nullopt;
+  trace.video_ns = WallNs();
 
   SDL_Rect usable{};
   Size usable_size{};
@@ -528,8 +539,7 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
-  RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
-  if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+  RendererPtr renderer(CreateBestRenderer(window.get()));
   TexturePtr texture = renderer ? MakeTexture(renderer.get()) : nullptr;
   if (!texture) {
     std::fprintf(stderr, "tarn: cannot draw in the window: %s\n", SDL_GetError());
@@ -537,10 +547,8 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   }
   // Text input would only wake an input method for characters nobody reads.
   SDL_StopTextInput();
-  // Black until the first frame, instead of whatever the window held.
-  SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer.get());
-  SDL_RenderPresent(renderer.get());
+  // No black picture first: the first frame follows within a few milliseconds, and presenting
+  // twice would hold it back by a whole window's blit.
   trace.window_ns = WallNs();
 
   try {

@@ -1,0 +1,31 @@
+// The band of scan lines in which two frames differ, so that only it is uploaded: a moving
+// highlight bar or a dissolve step touches a few rows of the 400.
+#pragma once
+
+#include <cstring>
+
+#include "platform/vga/picture.h"
+
+namespace tarn::host {
+
+struct RowSpan {
+  int first = 0;
+  int count = 0;  // 0: the frames are the same
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
+inline RowSpan ChangedRows(const platform::Picture& a, const platform::Picture& b) {
+  constexpr int kWidth = platform::Picture::kWidth;
+  constexpr std::size_t kRowBytes = kWidth * sizeof(a.pixels[0]);
+  auto same = [&](int row) {
+    return std::memcmp(&a.pixels[row * kWidth], &b.pixels[row * kWidth], kRowBytes) == 0;
+  };
+  int first = 0;
+  while (first < platform::Picture::kHeight && same(first)) ++first;
+  if (first == platform::Picture::kHeight) return {};
+  int last = platform::Picture::kHeight - 1;
+  while (last > first && same(last)) --last;
+  return {first, last - first + 1};
+}
+
+}  // namespace tarn::host

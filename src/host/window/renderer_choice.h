@@ -1,0 +1,26 @@
+// Which of SDL's renderers presents the picture: the machine's accelerated one when it has a
+// GPU, SDL's software renderer when the only OpenGL at hand is a CPU rasteriser (scaling a
+// frame through one costs ten times what the software renderer's blit does).
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string_view>
+
+namespace tarn::host {
+
+// Whether an OpenGL renderer string names a rasteriser that runs on the CPU.
+bool IsSoftwareRasteriser(std::string_view gl_renderer);
+
+// Whether `dev` holds a GPU's device node (a DRM card or render node, or NVIDIA's control
+// device). Without one no accelerated OpenGL can exist, and probing for it costs a whole
+// OpenGL start (~100 ms) for nothing.
+bool HasGpuDevice(const std::filesystem::path& dev = "/dev");
+
+// The renderer for `window`: SDL_RENDER_DRIVER's when it is set; otherwise the accelerated
+// default unless there is no GPU or it turns out to be a CPU rasteriser, then the software
+// renderer. Null when none can be made.
+SDL_Renderer* CreateBestRenderer(SDL_Window* window);
+
+}  // namespace tarn::host
