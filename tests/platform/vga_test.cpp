@@ -435,5 +435,34 @@ TEST_F(VgaTest, AnIdleScreenIsNotRedrawn) {
   EXPECT_EQ(host.changed_frames, changed + 1);
 }
 
+// An idle frame is not redrawn, so a write to any cell the picture can show must redraw it and a
+// write elsewhere must not: up to the 27th row from the start address (a preset row scan of up
+// to 31 lines shows it), the cells from 0 (shown below a split), and those past the end of
+// memory, where the display wraps.
+TEST_F(VgaTest, AWriteRedrawsTheFrameOnlyWhereThePictureCanShowIt) {
+  struct Case {
+    const char* what;
+    std::uint16_t start;  // display start, in cells
+    std::uint32_t cell;   // the cell written
+    bool redrawn;
+  } const cases[] = {
+      {"the first cell shown", 2000, 2000, true},
+      {"the 26th row from the start", 2000, 2000 + 25 * 80 + 79, true},
+      {"the 27th row from the start", 2000, 2000 + 26 * 80 + 79, true},
+      {"just past the 27th row", 2000, 2000 + 27 * 80, false},
+      {"a cell from 0, shown below a split", 2000, 79, true},
+      {"far from both", 2000, 9000, false},
+      {"wrapped past the end of memory", 16384 - 40, 30, true},
+  };
+  for (const Case& c : cases) {
+    platform::SetDisplayStart(pc, c.start);
+    for (int i = 0; i < 3; ++i) FinishFrame();
+    const int changed = host.changed_frames;
+    pc.vga.memory()[c.cell * 2] ^= 0x55;
+    FinishFrame();
+    EXPECT_EQ(host.changed_frames, changed + (c.redrawn ? 1 : 0)) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::testing

@@ -381,15 +381,37 @@ void Vga::DrawCell(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan
   Blit8(out + column * 8, bits, fg_of_attr_[attr], bg_of_attr_[attr]);
 }
 
+std::uint32_t Vga::CellsShown() const {
+  // Enough rows to fill the picture from any row scan, for the character height in effect.
+  const std::uint32_t cell_height = (crtc_[crtc::kMaxScanLine] & 0x1F) + 1u;
+  const auto rows = static_cast<std::uint32_t>((vga_timing::kVisibleLines + 31) / cell_height + 1);
+  return std::min(rows * kColumns, kCellsInMemory);
+}
+
 bool Vga::BlinkingCellShown() const {
   // The rows from the start address, and those below a split, which show from cell 0.
-  constexpr std::uint32_t kCellsShown = 26 * kColumns;
+  const std::uint32_t shown = CellsShown();
   for (std::uint32_t base : {static_cast<std::uint32_t>(latched_start_), 0u}) {
-    for (std::uint32_t i = 0; i < kCellsShown; ++i) {
+    for (std::uint32_t i = 0; i < shown; ++i) {
       if ((*memory_)[((base + i) % kCellsInMemory) * 2 + 1] & 0x80) return true;
     }
   }
   return false;
+}
+
+bool Vga::ShownCellsSameAsLastFrame() const {
+  // Only the cells the picture can show matter: those from the start address and, for a split,
+  // those from cell 0. The rest of the memory may change unseen.
+  const std::uint32_t shown = CellsShown();
+  auto same = [&](std::uint32_t first, std::uint32_t count) {
+    return std::memcmp(memory_->data() + first * 2, memory_at_last_frame_->data() + first * 2,
+                       count * 2) == 0;
+  };
+  for (std::uint32_t base : {static_cast<std::uint32_t>(latched_start_) % kCellsInMemory, 0u}) {
+    const std::uint32_t before_wrap = std::min(shown, kCellsInMemory - base);
+    if (!same(base, before_wrap) || !same(0, shown - before_wrap)) return false;
+  }
+  return true;
 }
 
 void Vga::RebuildColours() {
@@ -403,13 +425,14 @@ void Vga::RebuildColours() {
 
 bool Vga::FinishFrame(std::uint64_t retrace_start_ns) {
   (void)retrace_start_ns;
-  const bool memory_same =
-      have_picture_ &&
-      std::memcmp(memory_->data(), memory_at_last_frame_->data(), kMemoryBytes) == 0;
+  const bool memory_same = have_picture_ && ShownCellsSameAsLastFrame();
   // A blink phase only matters while a blinking cell is on screen.
-  const bool phases_same = (blink_on_ == blink_on_at_last_frame_ || !BlinkingCellShown()) &&
-                           cursor_on_ == cursor_on_at_last_frame_;
+  const bool blink_seen = blink_on_ != blink_on_at_last_frame_ && BlinkingCellShown();
+  const bool phases_same = !blink_seen && cursor_on_ == cursor_on_at_last_frame_;
   const bool unchanged = !changed_this_frame_ && last_frame_uniform_ && memory_same && phases_same;
+  // With nothing blinking in view the picture is the same in either phase: take this one as
+  // drawn, so the next frames need not look for blinking cells again.
+  if (unchanged) blink_on_at_last_frame_ = blink_on_;
   if (!unchanged) {
     RenderLines(rendered_lines_, vga_timing::kVisibleLines);
     std::swap(picture_, drawing_);

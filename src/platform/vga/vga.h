@@ -118,7 +118,9 @@ class Vga {
   void DrawCell(std::uint32_t y, std::uint32_t first_cell, std::uint32_t scan, int column,
                 std::uint32_t* out) const;
   void RebuildColours();
+  std::uint32_t CellsShown() const;  // cells a picture can show from one start address
   bool BlinkingCellShown() const;
+  bool ShownCellsSameAsLastFrame() const;
   void MarkStateChanged();
   void WriteCrtc(std::uint8_t index, std::uint8_t value);
 
