@@ -39,7 +39,12 @@ try {
   for (let i = 0; i < 5; ++i) {
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => window.tarn && window.tarn.frames > 0, {timeout: 20000});
-    titles.push(await page.evaluate(() => window.tarn.firstFrameMs));
+    // The title is the picture that then stays: the last of the frames drawn in the start.
+    await new Promise((r) => setTimeout(r, 1500));
+    const [first, title, rt] = await page.evaluate(
+        () => [window.tarn.drawnMs[0], window.tarn.drawnMs.at(-1), window.tarn.runtimeMs]);
+    console.log(`  runtime ready ${rt.toFixed(0)} ms, first frame ${first.toFixed(0)} ms, title ${title.toFixed(0)} ms`);
+    titles.push(title);
   }
   titles.sort((a, b) => a - b);
   console.log(`title drawn after ${titles[2].toFixed(0)} ms (median of 5 loads; ` +

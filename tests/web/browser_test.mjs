@@ -93,7 +93,7 @@ fs.mkdirSync(downloads);
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
-  args: ['--no-sandbox', '--mute-audio'],
+  args: ['--no-sandbox'],
 });
 
 function clickCell(p, col, row) {

@@ -15,6 +15,7 @@ mergeInto(LibraryManager.library, {
       t.stage = document.createElement('canvas');
       t.frames = 0;
       t.downloads = [];
+      t.drawnMs = [];
     },
     download: function(blob, name) {
       var url = URL.createObjectURL(blob);
@@ -57,10 +58,15 @@ mergeInto(LibraryManager.library, {
     // Browsers start sound only after a gesture: the first key (the title's "press a key") or
     // click.
     var resume = function() {
-      if (ctx.state !== 'running') ctx.resume();
+      if (ctx.state === 'suspended') ctx.resume();
     };
     document.addEventListener('keydown', resume, true);
     document.addEventListener('mousedown', resume, true);
+    t.stopAudio = function() {
+      document.removeEventListener('keydown', resume, true);
+      document.removeEventListener('mousedown', resume, true);
+      ctx.close();
+    };
     return ctx.sampleRate >>> 0;
   },
 
@@ -105,10 +111,8 @@ mergeInto(LibraryManager.library, {
     }
     ctx.imageSmoothingEnabled = mode === 0 && (w !== stageW || h !== stageH);
     ctx.drawImage(source, x, y, w, h);
-    if (t.frames++ === 0) {
-      t.firstFrameMs = performance.now();
-      document.title = 'tarn';
-    }
+    // When each of the first frames was drawn, for the start-up measurement.
+    if (t.frames++ < 64) t.drawnMs.push(performance.now());
   },
 
   tarn_web_pointer_hidden: function(hidden) {
@@ -145,7 +149,7 @@ mergeInto(LibraryManager.library, {
     end.innerHTML = UTF8ToString(html);
     t.canvas.style.display = 'none';
     end.style.display = 'block';
-    if (t.audio) t.audio.close();
+    if (t.stopAudio) t.stopAudio();
     t.exitCode = code;
     t.ended = true;
   },
