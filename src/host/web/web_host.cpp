@@ -6,16 +6,16 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/driver.h"
 #include "app/program.h"
+#include "content/codepages.h"
 #include "host/terminal/ansi_screen.h"
 #include "host/web/web_keys.h"
 #include "host/window/layout.h"
@@ -240,24 +240,8 @@ void HtmlEscape(char32_t c, std::string& out) {
     default:
       break;
   }
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  content::AppendUtf8(out, c);
 }
-
-}  // namespace
 
 // The display as DOS left it, as rows of coloured, selectable text: one span per run of cells
 // of the same colours.
@@ -285,6 +269,7 @@ std::string EndScreenHtml(const platform::Machine& pc) {
   return html;
 }
 
+}  // namespace
 }  // namespace tarn::host
 
 // Called by the page's audio node: `frames` stereo frames at the context's rate.
