@@ -65,7 +65,10 @@ execFileSync(path.resolve(tarnExe), ['--headless', '--script', 'walk.txt', '--ou
 const savedLogos = fs.readdirSync(work).filter((f) => f.endsWith('.ASC'));
 if (savedLogos.length !== 1) throw new Error(`the headless run saved ${savedLogos}`);
 
-// The page and the expected shots from one local server.
+const downloads = path.join(work, 'downloads');
+fs.mkdirSync(downloads);
+
+// The page, the expected shots and the downloads from one local server.
 const kTypes = {
   '.html': 'text/html',
   '.js': 'text/javascript',
@@ -76,6 +79,8 @@ const server = http.createServer((req, res) => {
   const url = new URL(req.url, 'http://localhost');
   const [root, rel] = url.pathname.startsWith('/expected/') ?
       [expectedDir, url.pathname.slice('/expected/'.length)] :
+      url.pathname.startsWith('/downloads/') ?
+      [downloads, url.pathname.slice('/downloads/'.length)] :
       [siteDir, url.pathname.slice(1) || 'index.html'];
   const file = path.resolve(root, path.normalize(rel));
   if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file)) {
@@ -88,8 +93,6 @@ const server = http.createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
 
-const downloads = path.join(work, 'downloads');
-fs.mkdirSync(downloads);
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
@@ -101,6 +104,16 @@ function clickCell(p, col, row) {
   const x = ((col * 8 + 4) * kViewport.width) / 640;
   const y = ((row * 16 + 8) * kViewport.height) / 400;
   return p.mouse.click(x, y);
+}
+
+// Polls `find` until it gives something (a finished download), for at most ten seconds.
+async function waitForFile(find) {
+  for (let i = 0; i < 100; ++i) {
+    const found = find();
+    if (found !== undefined) return found;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return undefined;
 }
 
 // Waits until the page's frame is the headless shot NAME; on a timeout, says how far off it is.
@@ -181,12 +194,34 @@ try {
     } else if (step.shot) {
       check(await waitForShot(page, step.shot), `the ${step.shot} is the headless host's picture`);
     }
+    if (step.shot === 'title') {
+      // Ctrl+F5: the picture as a PNG download.
+      await page.keyboard.down('Control');
+      await page.keyboard.press('F5');
+      await page.keyboard.up('Control');
+      const png = await waitForFile(() => fs.readdirSync(downloads).find(
+          (f) => /^tarn-\d{4}-\d\d-\d\d-\d{6}\.png$/.test(f)));
+      check(png !== undefined && await page.evaluate(async (a, b) => {
+        const pixels = async (u) => {
+          const img = new Image();
+          img.src = u;
+          await img.decode();
+          const c = document.createElement('canvas');
+          [c.width, c.height] = [img.width, img.height];
+          c.getContext('2d').drawImage(img, 0, 0);
+          return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        };
+        const [x, y] = [await pixels(a), await pixels(b)];
+        return x.length === y.length && x.every((v, i) => v === y[i]);
+      }, `${base}downloads/${png}`, `${base}expected/title.png`),
+            `Ctrl+F5 downloads the picture as ${png}`);
+    }
   }
 
   // The saved logo arrives as a download under its table name with the stored bytes.
   const name = savedLogos[0];
   const file = path.join(downloads, name);
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 100));
+  await waitForFile(() => fs.existsSync(file) || undefined);
   check(fs.existsSync(file) && Buffer.compare(fs.readFileSync(file),
                                               fs.readFileSync(path.join(work, name))) === 0,
         `S downloads ${name} with the logo's bytes`);
