@@ -1,0 +1,322 @@
+// The web host: the program in a page. The picture goes to a canvas at 4:3 in the window's
+// scaling modes, keys come from KeyboardEvent.code through the BIOS key table, the mouse from
+// the canvas, sound through Web Audio at the context's rate. The program's blocking loop runs
+// as it is: Asyncify unwinds it at each frame's sleep, so the page's event loop runs between
+// frames and machine time follows wall time as in the window.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/driver.h"
+#include "app/program.h"
+#include "content/codepages.h"
+#include "host/terminal/ansi_screen.h"
+#include "host/web/web_keys.h"
+#include "host/window/layout.h"
+#include "host/window/pacer.h"
+#include "platform/extender/dos_environment.h"
+#include "platform/machine.h"
+#include "platform/vga/timing.h"
+
+// The page's side, in web_library.js.
+extern "C" {
+std::uint32_t tarn_web_audio_rate();
+void tarn_web_present(const std::uint32_t* pixels, int x, int y, int w, int h, int stage_w,
+                      int stage_h, int mode);
+void tarn_web_resize(int* css_w, int* css_h, int* device_w, int* device_h);
+void tarn_web_download_file(const char* path, const char* name);
+void tarn_web_screenshot();
+void tarn_web_pointer_hidden(int hidden);
+void tarn_web_end_screen(const char* html, int code);
+void tarn_web_notice(const char* text);
+}
+
+namespace tarn::host {
+namespace {
+
+constexpr const char* kCanvas = "#screen";
+
+std::int64_t WallNsNow() {
+  return static_cast<std::int64_t>(emscripten_get_now() * 1e6);
+}
+
+// The longest the program may run without giving the page its event loop, when it is behind.
+constexpr std::int64_t kMaxBusyNs = 50'000'000;
+
+// The page numbers the middle button 1 and the right 2; the driver the other way round.
+constexpr int kDriverButton[3] = {0, 2, 1};
+
+class WebLink final : public platform::HostLink {
+ public:
+  void Attach(platform::Machine& pc) {
+    pc_ = &pc;
+    pacer_.Start(std::max(pc.clock.now_ns(), platform::vga_timing::RetraceStartNs(0)), WallNsNow());
+    last_yield_ns_ = WallNsNow();
+    Relayout();
+  }
+
+  void Detach() { pc_ = nullptr; }
+
+  void OnFrame(const platform::Picture& picture, bool changed) override {
+    const std::int64_t now = WallNsNow();
+    const std::int64_t due = pacer_.Due(pc_->clock.now_ns(), now);
+    if (due > now) {
+      emscripten_sleep(static_cast<unsigned>((due - now + 999'999) / 1'000'000));
+      last_yield_ns_ = WallNsNow();
+    } else if (now - last_yield_ns_ > kMaxBusyNs) {
+      emscripten_sleep(0);
+      last_yield_ns_ = WallNsNow();
+    }
+    if (changed || !drawn_ || relayout_) {
+      if (relayout_) Relayout();
+      shown_ = &picture;
+      Present();
+    }
+    const bool hide = pc_->mouse.pointer_shown();
+    if (hide != pointer_hidden_) {
+      tarn_web_pointer_hidden(hide ? 1 : 0);
+      pointer_hidden_ = hide;
+    }
+  }
+
+  void OnInputWait() override {}
+
+  void OnFileWritten(std::string_view name, bool ok) override {
+    const std::string file(name);
+    if (ok) {
+      tarn_web_download_file(("/" + file).c_str(), file.c_str());
+      tarn_web_notice(("saved " + file).c_str());
+    } else {
+      tarn_web_notice(("could not save " + file).c_str());
+    }
+  }
+
+  // --- from the page's events ---
+
+  bool Key(const EmscriptenKeyboardEvent& e) {
+    if (pc_ == nullptr) return false;
+    const bool ctrl = e.ctrlKey != 0, alt = e.altKey != 0;
+    const std::string_view code = e.code;
+    if (ctrl && !alt && code == "F5") {
+      if (!e.repeat) tarn_web_screenshot();
+      return true;
+    }
+    if (ctrl && !alt && code == "F6") {
+      if (!e.repeat) {
+        scale_ = NextScaleMode(scale_);
+        relayout_ = true;
+        tarn_web_notice(("scaling " + std::string(ScaleModeName(scale_))).c_str());
+      }
+      return true;
+    }
+    const platform::Key key = KeyForCode(code);
+    if (key == platform::Key::kNone) return false;
+    pc_->keyboard.PressKey(key, ModifiersForEvent(e));
+    return true;
+  }
+
+  void KeyUp(const EmscriptenKeyboardEvent& e) {
+    if (pc_ == nullptr) return;
+    const std::string_view code = e.code;
+    if (code == "AltLeft" || code == "AltRight") pc_->keyboard.ReleaseAlt();
+  }
+
+  void Blur() {
+    if (pc_ != nullptr) pc_->keyboard.ReleaseAlt();
+  }
+
+  void Mouse(int css_x, int css_y, int pressed_button) {
+    if (pc_ == nullptr) return;
+    const GridPoint p = WindowToGrid(css_x, css_y, css_picture_);
+    pc_->mouse.HostMoveTo(p.x, p.y);
+    if (pressed_button >= 0 && pressed_button <= 2) {
+      pc_->mouse.HostButton(kDriverButton[pressed_button], true);
+    }
+  }
+
+  void MouseUp(int button) {
+    if (pc_ == nullptr || button < 0 || button > 2) return;
+    pc_->mouse.HostButton(kDriverButton[button], false);
+  }
+
+  // One notch is one Up or Down keystroke, as in the window.
+  void Wheel(double delta_y, int mode) {
+    if (pc_ == nullptr) return;
+    static constexpr double kPerNotch[3] = {100.0, 3.0, 1.0};  // pixels, lines, pages
+    wheel_ -= delta_y / kPerNotch[mode >= 0 && mode <= 2 ? mode : 0];
+    for (; wheel_ >= 1; wheel_ -= 1) pc_->keyboard.PressKey(platform::Key::kUp, {});
+    for (; wheel_ <= -1; wheel_ += 1) pc_->keyboard.PressKey(platform::Key::kDown, {});
+  }
+
+  void Resized() { relayout_ = true; }
+
+ private:
+  // The picture's place on the canvas in its device pixels (for drawing) and in CSS pixels
+  // (for the mouse).
+  void Relayout() {
+    int css_w = 0, css_h = 0, dev_w = 0, dev_h = 0;
+    tarn_web_resize(&css_w, &css_h, &dev_w, &dev_h);
+    device_picture_ = PictureRect({dev_w, dev_h}, scale_);
+    const Rect css = PictureRect({css_w, css_h}, scale_);
+    css_picture_ = css;
+    relayout_ = false;
+    drawn_ = false;
+  }
+
+  void Present() {
+    const Rect& r = device_picture_;
+    const Size stage = SharpStage({r.w, r.h});
+    tarn_web_present(shown_->pixels.data(), r.x, r.y, r.w, r.h, stage.w, stage.h,
+                     static_cast<int>(scale_));
+    drawn_ = true;
+  }
+
+  platform::Machine* pc_ = nullptr;
+  const platform::Picture* shown_ = nullptr;
+  Pacer pacer_;
+  ScaleMode scale_ = ScaleMode::kSharp;
+  Rect device_picture_, css_picture_;
+  std::int64_t last_yield_ns_ = 0;
+  bool drawn_ = false;
+  bool relayout_ = false;
+  bool pointer_hidden_ = false;
+  double wheel_ = 0;  // notches turned but not yet sent
+};
+
+platform::ModulePlayer* g_player = nullptr;
+
+// The events arrive while the program sleeps in a frame; they only feed the PC's input.
+WebLink g_link;
+
+EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+  // Taking the key keeps the browser's own use of it (F1, F5, Alt+letters, Ctrl+letters)
+  // where the browser lets a page.
+  return g_link.Key(*e) ? EM_TRUE : EM_FALSE;
+}
+EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
+  g_link.KeyUp(*e);
+  return EM_FALSE;
+}
+EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
+  g_link.Blur();
+  return EM_FALSE;
+}
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+  const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+  g_link.Mouse(e->targetX, e->targetY, down ? e->button : -1);
+  return down ? EM_TRUE : EM_FALSE;
+}
+// Let go anywhere on the page, so a drag off the canvas does not leave the button held.
+EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void*) {
+  g_link.MouseUp(e->button);
+  return EM_FALSE;
+}
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
+  g_link.Wheel(e->deltaY, static_cast<int>(e->deltaMode));
+  return EM_TRUE;
+}
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  g_link.Resized();
+  return EM_FALSE;
+}
+
+void HtmlEscape(char32_t c, std::string& out) {
+  switch (c) {
+    case U'<':
+      out += "&lt;";
+      return;
+    case U'>':
+      out += "&gt;";
+      return;
+    case U'&':
+      out += "&amp;";
+      return;
+    default:
+      break;
+  }
+  content::AppendUtf8(out, c);
+}
+
+// The display as DOS left it, as rows of coloured, selectable text: one span per run of cells
+// of the same colours.
+std::string EndScreenHtml(const platform::Machine& pc) {
+  CellGrid cells;
+  ScreenCells(pc, BlinkMode::kVisiblePhase, cells);
+  std::string html;
+  char colours[64];
+  for (int row = 0; row < kScreenRows; ++row) {
+    int col = 0;
+    while (col < kScreenColumns) {
+      const TermCell& first = cells[row * kScreenColumns + col];
+      std::snprintf(colours, sizeof colours, "<span style=\"color:#%06x;background:#%06x\">",
+                    first.fg & 0xFFFFFFu, first.bg & 0xFFFFFFu);
+      html += colours;
+      for (; col < kScreenColumns; ++col) {
+        const TermCell& c = cells[row * kScreenColumns + col];
+        if (c.fg != first.fg || c.bg != first.bg) break;
+        HtmlEscape(c.glyph, html);
+      }
+      html += "</span>";
+    }
+    html += '\n';
+  }
+  return html;
+}
+
+}  // namespace
+}  // namespace tarn::host
+
+// Called by the page's audio node: `frames` stereo frames at the context's rate.
+extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_mix(std::int16_t* out, int frames) {
+  if (tarn::host::g_player != nullptr && frames > 0) {
+    tarn::host::g_player->Mix(out, static_cast<std::size_t>(frames));
+  } else if (frames > 0) {
+    std::memset(out, 0, static_cast<std::size_t>(frames) * 4);
+  }
+}
+
+int main() {
+  using namespace tarn;
+  const std::uint32_t rate_hz = tarn_web_audio_rate();
+  platform::MachineOptions options;
+  options.current_dir = "/";
+  options.read_fallback_dirs = {};
+  options.audio_rate_hz = rate_hz;
+  // No environment of the page's own: the card is found as the window finds it with none set.
+  options.environment = platform::MakeDosEnvironment(
+      [](const char*) -> const char* { return nullptr; }, rate_hz != 0);
+
+  host::WebLink& link = host::g_link;
+  platform::Machine pc(link, options);
+  host::g_player = &pc.player;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
+                                  host::OnKeyDown);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, host::OnKeyUp);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, host::OnBlur);
+  emscripten_set_mousemove_callback(host::kCanvas, nullptr, false, host::OnMouse);
+  emscripten_set_mousedown_callback(host::kCanvas, nullptr, false, host::OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
+                                  host::OnMouseUp);
+  emscripten_set_wheel_callback(host::kCanvas, nullptr, false, host::OnWheel);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, host::OnResize);
+  link.Attach(pc);
+  int code = 0;
+  try {
+    program::BindProgram(pc);
+    program::ProgramDriver();
+    pc.Exit(0);
+  } catch (const platform::ProcessExit& exit) {
+    code = exit.code;
+  }
+  emscripten_html5_remove_all_event_listeners();
+  host::g_player = nullptr;
+  link.Detach();
+  tarn_web_end_screen(host::EndScreenHtml(pc).c_str(), code);
+  return code;
+}
