@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/program.h"
@@ -21,6 +22,7 @@
 #include "host/window/layout.h"
 #include "host/window/pacer.h"
 #include "platform/extender/dos_environment.h"
+#include "platform/extender/module_player.h"
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
 
@@ -49,6 +51,9 @@ std::int64_t WallNsNow() {
 // The longest the program may run without giving the page its event loop, when it is behind.
 constexpr std::int64_t kMaxBusyNs = 50'000'000;
 
+// How far the clock must run ahead of the frames for the decoder's warm-up to hide in the wait.
+constexpr std::int64_t kWarmUpWorth_ns = 100'000'000;
+
 // The page numbers the middle button 1 and the right 2; the driver the other way round.
 constexpr int kDriverButton[3] = {0, 2, 1};
 
@@ -64,8 +69,18 @@ class WebLink final : public platform::HostLink {
   void Detach() { pc_ = nullptr; }
 
   void OnFrame(const platform::Picture& picture, bool changed) override {
+    // The frame is due at its own retrace, which a long step of the clock (a tune read from
+    // disk) may have passed already: the clock's time now would hold its picture back.
+    const std::uint64_t retrace_ns = platform::vga_timing::RetraceStartNs(pc_->frame_count() - 1);
+    if (!decoder_warm_ && pc_->clock.now_ns() > retrace_ns + kWarmUpWorth_ns) {
+      // The machine is far ahead of its frames: it is reading a tune from its disk. The
+      // decoder's first module costs the page tens of milliseconds of tables; build them now,
+      // while the read's frames still have to be shown, rather than after it.
+      WarmUpModuleDecoder();
+      decoder_warm_ = true;
+    }
     const std::int64_t now = WallNsNow();
-    const std::int64_t due = pacer_.Due(pc_->clock.now_ns(), now);
+    const std::int64_t due = pacer_.Due(retrace_ns, now);
     if (due > now) {
       emscripten_sleep(static_cast<unsigned>((due - now + 999'999) / 1'000'000));
       last_yield_ns_ = WallNsNow();
@@ -86,6 +101,16 @@ class WebLink final : public platform::HostLink {
   }
 
   void OnInputWait() override {}
+
+  // A player of the host's own, never heard: loading a one-pattern module once makes the
+  // decoder build the tables every later module shares.
+  static void WarmUpModuleDecoder() {
+    std::vector<std::uint8_t> module(1084 + 1024, 0);
+    module[950] = 1;  // one order, pattern 0
+    std::memcpy(module.data() + 1080, "M.K.", 4);
+    platform::ModulePlayer warm;
+    warm.LoadModule(std::move(module), 44000);
+  }
 
   void OnFileWritten(std::string_view name, bool ok) override {
     const std::string file(name);
@@ -186,6 +211,7 @@ class WebLink final : public platform::HostLink {
   bool drawn_ = false;
   bool relayout_ = false;
   bool pointer_hidden_ = false;
+  bool decoder_warm_ = false;
   double wheel_ = 0;  // notches turned but not yet sent
 };
 
