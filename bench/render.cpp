@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "null_host.h"
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
 
@@ -12,12 +13,7 @@ namespace {
 
 using namespace tarn::platform;
 
-class NullHost final : public HostLink {
- public:
-  void OnFrame(const Picture&, bool changed) override { changed_frames += changed ? 1 : 0; }
-  void OnInputWait() override {}
-  long changed_frames = 0;
-};
+using tarn::bench::NullHost;
 
 // A whole 640 x 400 frame from display memory with every cell different from the frame before:
 // the clock jumps one frame at once, so no status poll is counted, only the drawing.

@@ -2,6 +2,7 @@
 // polling, which should cost almost nothing because an unchanged frame is not redrawn.
 #include <benchmark/benchmark.h>
 
+#include "null_host.h"
 #include "platform/machine.h"
 #include "platform/wrappers.h"
 
@@ -9,12 +10,7 @@ namespace {
 
 using namespace tarn::platform;
 
-class NullHost final : public HostLink {
- public:
-  void OnFrame(const Picture&, bool changed) override { changed_frames += changed ? 1 : 0; }
-  void OnInputWait() override {}
-  long changed_frames = 0;
-};
+using tarn::bench::NullHost;
 
 void FillScreen(Machine& pc, std::uint8_t seed) {
   auto mem = pc.vga.memory();
