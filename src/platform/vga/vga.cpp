@@ -313,6 +313,15 @@ void Vga::RenderLines(std::uint32_t from, std::uint32_t to) {
   }
 }
 
+// On x86-64 the loop is also built for AVX2, where a cell's eight pixels are one operation;
+// the program loader picks the build the processor can run.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
+#define TARN_RENDER_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TARN_RENDER_CLONES
+#endif
+
+TARN_RENDER_CLONES
 void Vga::RenderRowLines(std::uint32_t y, std::uint32_t lines, std::uint32_t first_cell,
                          std::uint32_t scan, std::uint32_t* out) {
   const std::uint8_t* mem = memory_->data();
@@ -321,21 +330,17 @@ void Vga::RenderRowLines(std::uint32_t y, std::uint32_t lines, std::uint32_t fir
     const std::uint8_t attr = mem[cell * 2 + 1];
     const std::uint32_t bg = bg_of_attr_[attr];
     const std::uint32_t diff = fg_of_attr_[attr] ^ bg;
-    const Pixels4 bg4{bg, bg, bg, bg};
-    const Pixels4 diff4{diff, diff, diff, diff};
+    const Pixels8 bg8{bg, bg, bg, bg, bg, bg, bg, bg};
+    const Pixels8 diff8{diff, diff, diff, diff, diff, diff, diff, diff};
     const std::uint8_t* glyph = font_.data() + mem[cell * 2] * 16u;
     std::uint32_t* px = out + column * 8;
     for (std::uint32_t line = scan; line < scan + lines; ++line, px += Picture::kWidth) {
-      // Scan lines past the glyph's 16 (a cell taller than the font) are blank. Two groups of
-      // four pixels, each bg ^ (diff & mask) in one vector operation.
-      const std::uint32_t* mask = kRowMasks[line < 16 ? glyph[line] : 0].data();
-      Pixels4 left, right;
-      std::memcpy(&left, mask, sizeof left);
-      std::memcpy(&right, mask + 4, sizeof right);
-      left = bg4 ^ (diff4 & left);
-      right = bg4 ^ (diff4 & right);
-      std::memcpy(px, &left, sizeof left);
-      std::memcpy(px + 4, &right, sizeof right);
+      // Scan lines past the glyph's 16 (a cell taller than the font) are blank. The cell's eight
+      // pixels are bg ^ (diff & mask), in vector operations.
+      Pixels8 pixels;
+      std::memcpy(&pixels, kRowMasks[line < 16 ? glyph[line] : 0].data(), sizeof pixels);
+      pixels = bg8 ^ (diff8 & pixels);
+      std::memcpy(px, &pixels, sizeof pixels);
     }
   }
   for (std::uint32_t k = 0; k < lines; ++k) {

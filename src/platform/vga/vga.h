@@ -142,8 +142,9 @@ class Vga {
   std::array<std::uint32_t, 16> colours_{};      // attribute colour -> 0x00RRGGBB
   std::array<std::uint32_t, 256> fg_of_attr_{};  // attribute byte -> shown colours
   std::array<std::uint32_t, 256> bg_of_attr_{};
-  // Four pixels at once (a vector of the compiler's: one SSE or NEON register).
-  using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+  // A cell's eight pixels at once (a vector of the compiler's: one AVX register, or two SSE or
+  // NEON ones).
+  using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
 
   // Values the display took up for the frame being drawn.
   std::uint16_t latched_start_ = 0;
