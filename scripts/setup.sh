@@ -9,9 +9,10 @@ packages=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libopenmpt-dev)
 case "${1:-}" in
   --test)
     # Tests and benchmarks, the layout check, the fuzz build (clang with its runtime), the
-    # text-art renderer the export tests compare against, and man for the manual page.
+    # text-art renderer the export tests compare against, and for the package: the library
+    # dependency finder (dpkg-dev, with file) and man for the manual page.
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
-               ansilove man-db)
+               ansilove dpkg-dev file man-db)
     ;;
   "") ;;
   *)
