@@ -68,6 +68,7 @@ TEST(Script, RefusesMistakesWithTheirLine) {
       // A NUL would cut the three file names short to one and the same.
       {"shot a\0b\n"sv, "line 1: a shot name must not hold control characters"},
       {"shot a\x1b\n", "line 1: a shot name must not hold control characters"},
+      {"shot a\x7f\n", "line 1: a shot name must not hold control characters"},
       // What the script holds is quoted with its control bytes made visible.
       {"jump\x1b[2J\x7f\n", "line 1: unknown action \"jump\\x1b[2J\\x7f\""},
       {"key \x9b\n", "line 1: unknown key \"\\x9b\""},
@@ -207,6 +208,58 @@ TEST_F(HeadlessRun, AFolderGivenAsTheScriptIsRefused) {
             "tarn: cannot read the script " + dir_.string() + ": Is a directory\n");
 }
 
+// Keys the program has left unread while it polls the mouse alone: a line that types more can
+// never be carried out, while a mouse line still can.
+TEST_F(HeadlessRun, KeysBehindUnreadOnesWhileTheProgramWaitsOnTheMouseStopTheRun) {
+  auto mouse_only = [](platform::Machine& pc) {
+    pc.mouse.Reset();
+    for (;;) {
+      if (pc.mouse.PressInfo(0).count != 0) pc.Exit(0);
+      pc.keyboard.CheckKey();
+    }
+  };
+  const std::string stuck =
+      "tarn: script line 2: the program waits for the mouse and has not read the keys typed "
+      "before, so this line can never be carried out\n";
+  const struct {
+    const char* script;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"key a\nkey b\n", host::kExitScriptStuck, stuck},
+      {"key a\ntext \"b\"\n", host::kExitScriptStuck, stuck},
+      {"key a\nclick 1 1\n", 0, ""},
+  };
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(c.script, mouse_only), c.code) << c.script;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.err) << c.script;
+  }
+}
+
+TEST_F(HeadlessRun, ASignalIsSeenAtAnInputWaitBeforeTheScriptGoesOn) {
+  auto program = [](platform::Machine& pc) {
+    std::raise(SIGINT);
+    for (;;) platform::WaitKey(pc);
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("", program), host::kExitSignalBase + SIGINT);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tarn: stopped by SIGINT\n");
+}
+
+// The lines left after the program ended still run, and a stop among them decides the code.
+TEST_F(HeadlessRun, AStopAfterTheProgramEndedGivesItsCode) {
+  auto quits = [](platform::Machine& pc) { pc.Exit(7); };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("frames 1000\n", quits, 2'000'000'000), host::kExitTimeLimit);
+  ::testing::internal::GetCapturedStderr();
+  fs::create_directories(dir_ / "out" / "end.png");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("shot end\n", quits), host::kExitOutputFailed);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Run("frames 3\n", quits), 7);
+}
+
 // The sizes a WAV header claims: the RIFF chunk's and the data chunk's.
 std::pair<std::uint32_t, std::uint32_t> WavSizes(const std::string& wav) {
   auto at = [&](std::size_t i) {
@@ -290,6 +343,18 @@ TEST(WavWriter, KeepsTheHeaderUpToDateWhileItWrites) {
   wav.Write(frames);
   ASSERT_TRUE(wav.Close(error)) << error;
   EXPECT_EQ(header_then_file(), std::make_pair(7200u, std::size_t{7200}));
+  fs::remove(path);
+}
+
+TEST(WavWriter, AudioThatJustFitsTheLimitIsWhole) {
+  const fs::path path =
+      fs::temp_directory_path() / ("tarn-wav-fits-" + std::to_string(getpid()) + ".wav");
+  host::WavWriter wav(4800);
+  std::string error;
+  ASSERT_TRUE(wav.Open(path, 1000, error)) << error;
+  wav.Write(std::vector<std::int16_t>(2 * 1200));  // 1.2 s at 1000 Hz: 4800 bytes
+  EXPECT_TRUE(wav.Close(error)) << error;
+  EXPECT_EQ(fs::file_size(path), 44u + 4800);
   fs::remove(path);
 }
 

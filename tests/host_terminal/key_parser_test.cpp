@@ -234,6 +234,8 @@ TEST(TerminalKeys, AnOverlongSequenceIsDroppedTheSameWayHoweverItIsSplit) {
       {"\x1b[" + std::string(100, '1') + "~q", "`+S Q"},
       {"\x1b[" + std::string(63, ';') + "Aq", "A+S Q"},
       {"\x1bO" + std::string(100, '5') + "Pq", "P+S Q"},
+      // "$" ends an rxvt key, so it ends the dropping too.
+      {"\x1b[" + std::string(100, '2') + "$q", "4+S Q"},
   };
   for (const auto& [stream, want] : cases) {
     EXPECT_EQ(Describe(ParseAll(stream)), want);
@@ -246,6 +248,15 @@ TEST(TerminalKeys, AnOverlongSequenceIsDroppedTheSameWayHoweverItIsSplit) {
       ASSERT_EQ(Describe(out), want) << "cut at " << cut;
     }
   }
+}
+
+TEST(TerminalKeys, APauseEndsTheDroppingOfAnOverlongSequence) {
+  TerminalInputParser p;
+  std::vector<InputEvent> out;
+  p.Feed("\x1b[" + std::string(100, '1'), 0, out);
+  p.Poll(kLater, out);
+  p.Feed("12q", kLater, out);
+  EXPECT_EQ(Describe(out), "1 2 Q");
 }
 
 }  // namespace
