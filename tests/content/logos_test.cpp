@@ -165,9 +165,10 @@ TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {
   struct Case {
     const char* what;
     std::function<void(BrokenLogos&)> breakIt;
-    const char* item;
-    const char* place;  // part of the place
-    const char* rule;   // part of the rule
+    const char* item;              // none: the copy keeps every rule
+    const char* place;             // part of the place
+    const char* rule;              // part of the rule
+    const char* absent = nullptr;  // part of a rule that must not be reported
   };
   const Case cases[] = {
       {"NUL in the art", [](BrokenLogos& t) { t.Poke("KOT.ASC", 12, 40, '\0'); }, "LogoStore",
@@ -205,6 +206,9 @@ TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {
       {"shifted row 2 differs in its label",
        [](BrokenLogos& t) { t.Poke("CHAOS.ASC", 2, 56, 'E'); }, "LogoStore",
        "CHAOS.ASC) row 2 column 56", "row 2 of the header is the same"},
+      {"shifted row 2 differs at its label's first letter",
+       [](BrokenLogos& t) { t.Poke("CHAOS.ASC", 2, 54, 'R'); }, "LogoStore",
+       "CHAOS.ASC) row 2 column 54", "row 2 of the header is the same"},
       {"shifted row 2 names another logo", [](BrokenLogos& t) { t.Poke("CHAOS.ASC", 2, 61, 'k'); },
        "LogoStore", "CHAOS.ASC) row 2 column 61", "\"chaos\""},
       {"shifted by more than a column",
@@ -212,11 +216,36 @@ TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {
          t.ShiftRow2("KOT.ASC", true);
          t.ShiftRow2("KOT.ASC", true);
        },
-       "LogoStore", "KOT.ASC) row 2 column 77", "frame's edges"},
+       "LogoStore", "KOT.ASC) row 2 column 77", "frame's edges",
+       "exactly one logo has the right part of row 2"},
       {"no logo uses 98h", [](BrokenLogos& t) { t.ReplaceEverywhere('\x98', '.'); }, "LogoStore",
        "no logo", "uses 98h"},
       {"no logo uses 9Ch", [](BrokenLogos& t) { t.ReplaceEverywhere('\x9C', '.'); }, "LogoStore",
        "no logo", "uses 9Ch"},
+      {"98h only in a header",
+       [](BrokenLogos& t) {
+         t.ReplaceEverywhere('\x98', '.');
+         t.Poke("KOT.ASC", 1, 30, '\x98');
+       },
+       "LogoStore", "no logo", "uses 98h"},
+      {"9Ch only in a header",
+       [](BrokenLogos& t) {
+         t.ReplaceEverywhere('\x9C', '.');
+         t.Poke("KOT.ASC", 1, 30, '\x9C');
+       },
+       "LogoStore", "no logo", "uses 9Ch"},
+      {"98h only on row 4, the art's first row",
+       [](BrokenLogos& t) {
+         t.ReplaceEverywhere('\x98', '.');
+         t.Poke("BURZA_1.ASC", 4, 24, '\x98');
+       },
+       nullptr, "", ""},
+      {"9Ch only on row 4, the art's first row",
+       [](BrokenLogos& t) {
+         t.ReplaceEverywhere('\x9C', '.');
+         t.Poke("BURZA_1.ASC", 4, 24, '\x9C');
+       },
+       nullptr, "", ""},
       {"save name not derived",
        [](BrokenLogos& t) {
          t.EditNames("KRUK [1] = KRUK_1.ASC", "KRUK [1] = KRUK1.ASC");
@@ -257,7 +286,7 @@ TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {
       {"line without save name", [](BrokenLogos& t) { t.EditNames("KOT = KOT.ASC", "KOT"); },
        "NameList", "names.txt line", "\" = \""},
       {"no name list", [](BrokenLogos& t) { fs::remove(t.root_ / "logos" / "names.txt"); },
-       "NameList", "names.txt", "cannot be read"},
+       "NameList", "names.txt", "cannot be read", "exactly one logo has art on row 4"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -267,11 +296,20 @@ TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {
     EXPECT_EQ(items.logoStore.size(), 220080u) << c.what;
     EXPECT_EQ(items.saveNameTable.size(), 1760u) << c.what;
     EXPECT_EQ(items.nameList.size(), 1430u) << c.what;
+    if (c.item == nullptr) {
+      EXPECT_TRUE(problems.empty()) << c.what << ": got\n" << Describe(problems);
+      continue;
+    }
     bool found = false;
-    for (const Problem& p : problems.list())
+    bool foundAbsent = false;
+    for (const Problem& p : problems.list()) {
       found = found || (p.item == c.item && p.place.find(c.place) != std::string::npos &&
                         p.rule.find(c.rule) != std::string::npos);
+      foundAbsent =
+          foundAbsent || (c.absent != nullptr && p.rule.find(c.absent) != std::string::npos);
+    }
     EXPECT_TRUE(found) << c.what << ": got\n" << Describe(problems);
+    EXPECT_FALSE(foundAbsent) << c.what << ": got\n" << Describe(problems);
   }
 }
 

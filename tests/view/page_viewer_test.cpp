@@ -139,6 +139,8 @@ TEST_F(PageViewerTest, NoFrameAfterTheWipeShowsTheHiddenRowAtTheTop) {
     host.on_frame = nullptr;
     EXPECT_GE(whole_frames, 3) << c.name;
     EXPECT_EQ(wrong, "") << c.name;
+    // Area 0 holds all 26 rows, the one below the screen included, for the first smooth step.
+    EXPECT_TRUE(AreaShows(0, viewState.top)) << c.name;
   }
 }
 
