@@ -351,6 +351,44 @@ TEST_F(VgaTest, LineCompareActsWhenTheLineCounterReachesIt) {
   }
 }
 
+TEST_F(VgaTest, AModeSetEndsASplitForTheRestOfTheFrame) {
+  SetLineCompare(99);
+  RunTo(2, 200);  // this frame split at line 100
+  pc.video.SetMode3();
+  const std::uint64_t first_line = Line() + 1;
+  auto mem = pc.vga.memory();
+  for (int cell = 0; cell < 2000; ++cell) {
+    mem[cell * 2] = 0xDB;
+    mem[cell * 2 + 1] = static_cast<std::uint8_t>(1 + (cell / 80) % 15);
+  }
+  RunTo(3, 0);
+  for (int y = static_cast<int>(first_line); y < 400; ++y) {
+    ASSERT_EQ(Pixel(0, y), Rgb(1 + (y / 16) % 15)) << "line " << y;
+  }
+}
+
+TEST_F(VgaTest, ScanLinesOfATallCellPastTheGlyphAreBlank) {
+  auto mem = pc.vga.memory();
+  for (int cell = 0; cell < 2000; ++cell) {
+    mem[cell * 2] = 0xDB;  // full block, lit on all 16 lines of the glyph
+    mem[cell * 2 + 1] = 0x1F;
+  }
+  WriteCrtc(crtc::kMaxScanLine,
+            static_cast<std::uint8_t>((pc.vga.crtc(crtc::kMaxScanLine) & ~0x1F) | 19));
+  pc.mouse.Reset();
+  pc.mouse.HostMoveTo(2 * 8, 1 * 8);  // the pointer on column 2 of the second 16 lines
+  pc.mouse.ShowPointer();
+  FinishFrame();
+  FinishFrame();
+  for (int y = 0; y < 400; ++y) {
+    ASSERT_EQ(Pixel(8, y), Rgb(y % 20 < 16 ? 15 : 1)) << "line " << y;
+    // Inverted, 1Fh shows as 68h.
+    const bool pointer = y / 16 == 1;
+    ASSERT_EQ(Pixel(16, y), Rgb(y % 20 < 16 ? (pointer ? 8 : 15) : (pointer ? 6 : 1)))
+        << "line " << y;
+  }
+}
+
 TEST_F(VgaTest, DacEntryTwoColoursOnlyColourTwo) {
   auto mem = pc.vga.memory();
   mem[0] = 0xDB;  // full block
@@ -428,6 +466,34 @@ TEST_F(VgaTest, TheCursorShowsOnItsCellBetweenItsStartAndEndLines) {
         EXPECT_EQ(SolidLines(r, col), 0);
     }
     EXPECT_EQ(shown, c.lines == 0 ? 0 : 8);
+  }
+}
+
+// The cursor stands on its cell wherever the display starts, in the last column too and where
+// the display wraps past the end of memory.
+TEST_F(VgaTest, TheCursorFollowsItsCellFromAnyStartAddress) {
+  struct Case {
+    std::uint16_t start, cell;
+    int row, column;
+  } const cases[] = {
+      {0, 79, 0, 79},          {0, 3 * 80 + 79, 3, 79}, {2000, 2000 + 24 * 80 + 79, 24, 79},
+      {16384 - 40, 39, 0, 79}, {16384 - 40, 40, 1, 0},
+  };
+  pc.video.SetCursorShape(0x00, 0x0F);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "start " << c.start << " cell " << c.cell);
+    platform::SetDisplayStart(pc, c.start);
+    WriteCrtc(crtc::kCursorHigh, static_cast<std::uint8_t>(c.cell >> 8));
+    WriteCrtc(crtc::kCursorLow, static_cast<std::uint8_t>(c.cell));
+    FinishFrame();
+    int shown = 0;
+    for (int f = 0; f < 16; ++f) {
+      FinishFrame();
+      if (SolidLines(c.row, c.column) == 0xFFFF) ++shown;
+      const int left = c.column == 0 ? 79 : c.column - 1;
+      EXPECT_EQ(SolidLines(c.column == 0 ? c.row - 1 : c.row, left), 0);
+    }
+    EXPECT_EQ(shown, 8);
   }
 }
 
