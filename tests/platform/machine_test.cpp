@@ -59,5 +59,49 @@ TEST_F(MachineTest, ExitFreesTheTunePlayingOrNotAndKeepsModeThree) {
   }
 }
 
+// Many equal costs spent in one step must run the clock's events at the same moments, and stop
+// after the same operation, as spending them one by one would.
+TEST(Clock, SpendRepeatedStopsWhereOneByOneSpendingMeetsTheEvent) {
+  struct Recorder final : platform::ClockEvents {
+    std::uint64_t OnClockEvent(std::uint64_t due_ns) override {
+      ran_at.push_back({due_ns, clock->now_ns()});
+      clock->Spend(in_event_ns);
+      return UINT64_MAX;
+    }
+    platform::Clock* clock = nullptr;
+    std::uint64_t in_event_ns = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ran_at;  // due, now
+  };
+  struct Case {
+    std::uint64_t start_ns, cost_ns, count, due_ns, in_event_ns, spent;
+  };
+  const Case cases[] = {
+      {0, 1'000, 10, 10'000, 0, 10},    // due just as the last one ends
+      {0, 1'000, 10, 10'001, 0, 10},    // due just after
+      {0, 1'000, 10, 500, 2'000, 1},    // due within the first
+      {0, 1'000, 10, 3'000, 2'000, 3},  // due as the third ends
+      {0, 1'000, 10, 3'001, 2'000, 4},  // due within the fourth
+      {7, 1'000, 10, 1'006, 0, 1},      // due within the first, off the grid
+      {7, 1'000, 10, 1'008, 0, 2},     {0, 1'000, 0, 10, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "start " << c.start_ns << " due " << c.due_ns);
+    platform::Clock at_once, one_by_one;
+    Recorder at_once_events, one_by_one_events;
+    for (auto [clock, events] :
+         {std::pair{&at_once, &at_once_events}, std::pair{&one_by_one, &one_by_one_events}}) {
+      clock->Spend(c.start_ns);
+      events->clock = clock;
+      events->in_event_ns = c.in_event_ns;
+      clock->SetEvents(events, c.due_ns);
+    }
+    EXPECT_EQ(at_once.SpendRepeated(c.cost_ns, c.count), c.spent);
+    for (std::uint64_t i = 0; i < c.spent; ++i) one_by_one.Spend(c.cost_ns);
+    EXPECT_EQ(at_once.now_ns(), one_by_one.now_ns());
+    EXPECT_EQ(at_once_events.ran_at, one_by_one_events.ran_at);
+    EXPECT_EQ(at_once_events.ran_at.size(), c.due_ns <= c.start_ns + c.cost_ns * c.count ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace tarn::testing

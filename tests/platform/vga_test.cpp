@@ -188,6 +188,50 @@ TEST(StatusWaits, EndWhereAReadByReadLoopEnds) {
   }
 }
 
+// The same, from just before each change of the status bits, where the rounding to whole reads
+// and a retrace event falling on a read's last nanosecond matter most.
+TEST(StatusWaits, EndWhereAReadByReadLoopEndsFromJustBeforeTheChange) {
+  struct SpendingHost final : platform::HostLink {
+    void OnFrame(const platform::Picture&, bool) override {
+      if (pc != nullptr) pc->clock.Spend(3'000);
+    }
+    void OnInputWait() override {}
+    platform::Machine* pc = nullptr;
+  };
+  struct Wait {
+    std::uint8_t bit;
+    bool set;
+    std::uint64_t change_dot;  // in the frame: where the bit takes the state waited for
+  };
+  const Wait waits[] = {
+      {platform::input_status::kVerticalRetrace, true, timing::kRetraceFirstLine * 800},
+      {platform::input_status::kVerticalRetrace, false, (timing::kRetraceLastLine + 1) * 800},
+      {platform::input_status::kDisplayBlanked, true, 100 * 800 + timing::kVisibleDots},
+      {platform::input_status::kDisplayBlanked, false, 101 * 800},
+  };
+  SpendingHost fast_host, slow_host;
+  platform::Machine fast(fast_host, {}), slow(slow_host, {});
+  fast_host.pc = &fast;
+  slow_host.pc = &slow;
+  std::uint64_t frame = 1;
+  for (const Wait& w : waits) {
+    for (std::uint64_t early_ns :
+         {5'000u, 5'001u, 5'020u, 5'039u, 5'040u, 5'041u, 5'500u, 5'960u, 5'961u, 5'999u}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "bit " << int{w.bit} << " set " << w.set << " early " << early_ns);
+      const std::uint64_t start =
+          timing::NsAtDot(++frame * timing::kDotsPerFrame + w.change_dot) - early_ns;
+      fast.clock.Spend(start - fast.clock.now_ns());
+      slow.clock.Spend(start - slow.clock.now_ns());
+      fast.vga.ReadStatusUntil(w.bit, w.set);
+      while (((slow.vga.In8(platform::vga_port::kInputStatus1) & w.bit) != 0) != w.set) {
+      }
+      ASSERT_EQ(fast.clock.now_ns(), slow.clock.now_ns());
+      ASSERT_EQ(fast.frame_count(), slow.frame_count());
+    }
+  }
+}
+
 TEST_F(VgaTest, ModeThreeDefaultsAndLineCompareBits) {
   EXPECT_EQ(pc.vga.crtc(crtc::kOverflow), 0x1F);
   EXPECT_EQ(pc.vga.crtc(crtc::kMaxScanLine), 0x4F);
@@ -307,6 +351,44 @@ TEST_F(VgaTest, LineCompareActsWhenTheLineCounterReachesIt) {
   }
 }
 
+TEST_F(VgaTest, AModeSetEndsASplitForTheRestOfTheFrame) {
+  SetLineCompare(99);
+  RunTo(2, 200);  // this frame split at line 100
+  pc.video.SetMode3();
+  const std::uint64_t first_line = Line() + 1;
+  auto mem = pc.vga.memory();
+  for (int cell = 0; cell < 2000; ++cell) {
+    mem[cell * 2] = 0xDB;
+    mem[cell * 2 + 1] = static_cast<std::uint8_t>(1 + (cell / 80) % 15);
+  }
+  RunTo(3, 0);
+  for (int y = static_cast<int>(first_line); y < 400; ++y) {
+    ASSERT_EQ(Pixel(0, y), Rgb(1 + (y / 16) % 15)) << "line " << y;
+  }
+}
+
+TEST_F(VgaTest, ScanLinesOfATallCellPastTheGlyphAreBlank) {
+  auto mem = pc.vga.memory();
+  for (int cell = 0; cell < 2000; ++cell) {
+    mem[cell * 2] = 0xDB;  // full block, lit on all 16 lines of the glyph
+    mem[cell * 2 + 1] = 0x1F;
+  }
+  WriteCrtc(crtc::kMaxScanLine,
+            static_cast<std::uint8_t>((pc.vga.crtc(crtc::kMaxScanLine) & ~0x1F) | 19));
+  pc.mouse.Reset();
+  pc.mouse.HostMoveTo(2 * 8, 1 * 8);  // the pointer on column 2 of the second 16 lines
+  pc.mouse.ShowPointer();
+  FinishFrame();
+  FinishFrame();
+  for (int y = 0; y < 400; ++y) {
+    ASSERT_EQ(Pixel(8, y), Rgb(y % 20 < 16 ? 15 : 1)) << "line " << y;
+    // Inverted, 1Fh shows as 68h.
+    const bool pointer = y / 16 == 1;
+    ASSERT_EQ(Pixel(16, y), Rgb(y % 20 < 16 ? (pointer ? 8 : 15) : (pointer ? 6 : 1)))
+        << "line " << y;
+  }
+}
+
 TEST_F(VgaTest, DacEntryTwoColoursOnlyColourTwo) {
   auto mem = pc.vga.memory();
   mem[0] = 0xDB;  // full block
@@ -387,6 +469,34 @@ TEST_F(VgaTest, TheCursorShowsOnItsCellBetweenItsStartAndEndLines) {
   }
 }
 
+// The cursor stands on its cell wherever the display starts, in the last column too and where
+// the display wraps past the end of memory.
+TEST_F(VgaTest, TheCursorFollowsItsCellFromAnyStartAddress) {
+  struct Case {
+    std::uint16_t start, cell;
+    int row, column;
+  } const cases[] = {
+      {0, 79, 0, 79},          {0, 3 * 80 + 79, 3, 79}, {2000, 2000 + 24 * 80 + 79, 24, 79},
+      {16384 - 40, 39, 0, 79}, {16384 - 40, 40, 1, 0},
+  };
+  pc.video.SetCursorShape(0x00, 0x0F);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "start " << c.start << " cell " << c.cell);
+    platform::SetDisplayStart(pc, c.start);
+    WriteCrtc(crtc::kCursorHigh, static_cast<std::uint8_t>(c.cell >> 8));
+    WriteCrtc(crtc::kCursorLow, static_cast<std::uint8_t>(c.cell));
+    FinishFrame();
+    int shown = 0;
+    for (int f = 0; f < 16; ++f) {
+      FinishFrame();
+      if (SolidLines(c.row, c.column) == 0xFFFF) ++shown;
+      const int left = c.column == 0 ? 79 : c.column - 1;
+      EXPECT_EQ(SolidLines(c.column == 0 ? c.row - 1 : c.row, left), 0);
+    }
+    EXPECT_EQ(shown, 8);
+  }
+}
+
 TEST_F(VgaTest, CharactersBlinkEverySixteenFramesAndTheCursorEveryEight) {
   auto mem = pc.vga.memory();
   mem[0] = 0xDB;
@@ -417,6 +527,28 @@ TEST_F(VgaTest, CharactersBlinkEverySixteenFramesAndTheCursorEveryEight) {
   for (std::size_t i = 1; i < cursor_changes.size(); ++i) {
     EXPECT_EQ(cursor_changes[i] - cursor_changes[i - 1], 8) << "change " << i;
   }
+}
+
+// A blinking cell shown only below a split (the rows from cell 0) blinks too, though nothing in
+// the rows from the start address does; and a machine starts with blinking characters lit.
+TEST_F(VgaTest, BlinkingCellsBelowASplitBlinkAndStartLit) {
+  auto mem = pc.vga.memory();
+  mem[0] = 0xDB;
+  mem[1] = 0x9F;  // blinking bright white on blue
+  platform::SetDisplayStart(pc, 2000);
+  SetLineCompare(199);
+  int lit = 0, unlit = 0;
+  for (int f = 0; f < 48; ++f) {
+    FinishFrame();
+    if (f < 2) continue;  // the frames partly drawn before the split was set
+    // The frame just drawn is the one before frame_count(); the first 16 are lit.
+    const std::uint64_t drawn = pc.frame_count() - 1;
+    const bool shown = Pixel(0, 200) == 0xFFFFFFu;
+    EXPECT_EQ(shown, drawn % 32 < 16) << "frame " << drawn;
+    (shown ? lit : unlit) += 1;
+  }
+  EXPECT_GT(lit, 0);
+  EXPECT_GT(unlit, 0);
 }
 
 TEST_F(VgaTest, AnIdleScreenIsNotRedrawn) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -131,6 +132,28 @@ TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO01.TXT"});
 }
 
+// The file service has SIGXFSZ ignored for the whole process from its start, so a write of the
+// host's own past a file size limit fails too instead of ending it. Checked in a fresh process,
+// where no save has run yet.
+TEST(FileSizeSignal, IsIgnoredOnceAFileServiceExists) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);  // as a process starts (an ignored signal survives exec)
+        FileService files("/tmp");
+        char path[] = "/tmp/tarn-limit-XXXXXX";
+        const int fd = mkstemp(path);
+        unlink(path);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 0;
+        if (fd < 0 || setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        const bool refused = write(fd, kLogo.data(), kLogo.size()) < 0 && errno == EFBIG;
+        _exit(refused ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Where the folder refuses a new file or the rename, an existing file the user may write is
 // written in place, as DOS would; nothing else changes and no temporary file is left.
 TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
@@ -140,6 +163,7 @@ TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
     fs::perms folder;
     std::optional<fs::perms> file;  // root's file LOGO01.TXT, or none
     bool saved;
+    bool link = false;  // LOGO01.TXT is a symbolic link to that file, kept outside the folder
   };
   const auto rw_all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                       fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
@@ -152,6 +176,7 @@ TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
       {"sticky folder, another user's writable file", sticky, rw_all, true},
       {"no new files, no file", locked, std::nullopt, false},
       {"no new files, a file the user may not write", locked, fs::perms::owner_all | r_all, false},
+      {"no new files, a link to a writable file", locked, rw_all, false, true},
   };
   const std::uint8_t kNew[] = {'A', 'B', '\r', '\n'};
   fs::permissions(dir_, locked);  // let the user through to the folders below
@@ -163,8 +188,10 @@ TEST_F(FileServiceTest, WritesInPlaceWhereOnlyTheExistingFileIsWritable) {
     fs::permissions(dir_ / folder, c.folder);
     const std::string old = "the old logo, longer than the new";
     if (c.file) {
-      std::ofstream(dir_ / file, std::ios::binary) << old;
-      fs::permissions(dir_ / file, *c.file);
+      const fs::path real = c.link ? dir_ / (folder.string() + ".real") : dir_ / file;
+      std::ofstream(real, std::ios::binary) << old;
+      fs::permissions(real, *c.file);
+      if (c.link) fs::create_symlink(real, dir_ / file);
     }
     FileService files(dir_ / folder);
     const std::string error = AsNobody([&]() -> std::string {
@@ -238,6 +265,21 @@ TEST_F(FileServiceTest, ReadsWholeFilesUpToALimitAndChargesTheirTransfer) {
   EXPECT_FALSE(files.ReadWholeFile("tarn!_1.dat", 2999).has_value());
   EXPECT_FALSE(files.ReadWholeFile("tarn!_2.dat", 3000).has_value());
   EXPECT_EQ(clock.now_ns(), before);
+}
+
+TEST_F(FileServiceTest, AReadThatFailsPartWayStillChargesWhatCameIn) {
+  // A kernel file reports size 0 yet has bytes: the limit is passed only while reading.
+  const fs::path source = "/proc/self/smaps";
+  std::ifstream in(source, std::ios::binary);
+  const std::string all{std::istreambuf_iterator<char>(in), {}};
+  if (all.size() < 40'000) GTEST_SKIP() << "no large kernel file to read here";
+  fs::create_symlink(source, dir_ / "tarn!_1.dat");
+  FileService files(dir_);
+  Clock clock;
+  files.ChargeReadsTo(&clock);
+  EXPECT_FALSE(files.ReadWholeFile("tarn!_1.dat", 20'000).has_value());
+  EXPECT_GE(clock.now_ns(), cost::FileReadNs(1));
+  EXPECT_LE(clock.now_ns(), cost::FileReadNs(20'000));
 }
 
 TEST_F(FileServiceTest, RefusesATuneThatIsNotARegularFileAtOnce) {
