@@ -42,8 +42,16 @@ void AudioOut::Start(platform::ModulePlayer* player) {
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
+void AudioOut::CloseUnused() {
+  FinishOpen();
+  if (device_ != 0 || !subsystem_) return;
+  subsystem_ = false;
+  closing_ = std::async(std::launch::async, [] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+}
+
 void AudioOut::Close() {
   FinishOpen();
+  if (closing_.valid()) closing_.get();
   if (device_ != 0) SDL_CloseAudioDevice(device_);
   device_ = 0;
   rate_hz_ = 0;

@@ -28,12 +28,17 @@ class AudioOut {
   void Start(platform::ModulePlayer* player);
   // Closing waits for a running callback, so the player is free of it afterwards.
   void Close();
+  // With no device, lets SDL's audio go, on a helper thread: it would otherwise keep a thread
+  // waking ten times a second to look for a device, and stopping that thread takes up to a
+  // tenth of a second itself.
+  void CloseUnused();
 
  private:
   std::uint32_t OpenDevice();
   static void SDLCALL Callback(void* self, Uint8* stream, int length);
 
   std::future<std::uint32_t> opening_;
+  std::future<void> closing_;
   SDL_AudioDeviceID device_ = 0;  // written by the opening thread before its result is ready
   bool subsystem_ = false;
   std::atomic<platform::ModulePlayer*> player_{nullptr};

@@ -60,4 +60,24 @@ class Pacer {
   std::uint64_t resyncs_ = 0;
 };
 
+// On a screen that has not changed for a while, the host need not wake for every frame: it
+// sleeps through several and then runs them one after another. The machine falls behind wall
+// time by those frames (never ahead of it), input still wakes the host at once and reaches the
+// program at the same frame as before, and a frame whose picture changed is shown when due; only
+// a change in one of the frames slept through shows up to a few frames late.
+class QuietFrames {
+ public:
+  // A second without a changed picture or input before the host sleeps longer.
+  static constexpr int kQuietAfter = 70;
+  // Frames run for each wake-up once quiet; the lag they make stays well inside the pacer's.
+  static constexpr int kFramesPerWake = 6;
+
+  void Frame(bool changed) { quiet_ = changed ? 0 : quiet_ + 1; }
+  void Input() { quiet_ = 0; }
+  bool quiet() const { return quiet_ >= kQuietAfter; }
+
+ private:
+  int quiet_ = 0;
+};
+
 }  // namespace tarn::host

@@ -24,6 +24,7 @@
 #endif
 #include "host/window/audio_out.h"
 #include "host/window/changed_rows.h"
+#include "host/window/event_watch.h"
 #include "host/window/keymap.h"
 #include "host/window/layout.h"
 #include "host/window/pacer.h"
@@ -120,7 +121,11 @@ struct StartupTrace {
 class WindowLink final : public platform::HostLink {
  public:
   WindowLink(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, ScaleMode scale)
-      : window_(window), renderer_(renderer), texture_(std::move(texture)), scale_(scale) {
+      : window_(window),
+        renderer_(renderer),
+        texture_(std::move(texture)),
+        scale_(scale),
+        events_(window) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -136,13 +141,26 @@ class WindowLink final : public platform::HostLink {
   void OnFrame(const platform::Picture& picture, bool changed) override {
     // The frame is due at its own retrace, which a long step of the clock (a tune read from
     // disk) may have passed already: the clock's time now would hold its picture back.
-    const std::uint64_t retrace_ns = platform::vga_timing::RetraceStartNs(pc_->frame_count() - 1);
-    SleepUntil(pacer_.Due(retrace_ns, WallNs()),
-               [] { return g_stop_requested.load(std::memory_order_relaxed); });
-    Pump(picture);
+    const std::uint64_t frame = pc_->frame_count() - 1;
+    const std::uint64_t retrace_ns = platform::vga_timing::RetraceStartNs(frame);
+    const auto stop = [] { return g_stop_requested.load(std::memory_order_relaxed); };
+    const std::int64_t now_ns = WallNs();
+    const std::int64_t due_ns = pacer_.Due(retrace_ns, now_ns);
+    quiet_.Frame(changed || !uploaded_);
+    if (quiet_.quiet() && events_.watching() && now_ns < due_ns) {
+      // Nothing to show: sleep through the next few frames as well, unless input comes.
+      const std::uint64_t later_ns =
+          platform::vga_timing::RetraceStartNs(frame + QuietFrames::kFramesPerWake - 1);
+      if (events_.SleepUntilInput(due_ns + static_cast<std::int64_t>(later_ns - retrace_ns), stop)) {
+        quiet_.Input();
+      }
+    }
+    SleepUntil(due_ns, stop);
+    if (events_.ShouldPump()) Pump(picture);
     if (notice_until_ns_ != 0 && WallNs() >= notice_until_ns_) {
       notice_until_ns_ = 0;
       SDL_SetWindowTitle(window_, "tarn");
+      events_.Touched();
     }
     if (quit_ || g_stop_requested.load(std::memory_order_relaxed)) {
       quit_ = true;
@@ -191,6 +209,9 @@ class WindowLink final : public platform::HostLink {
   void Pump(const platform::Picture& picture) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      // Handling an event may talk to the display (a title, the cursor, full screen).
+      events_.Touched();
+      quiet_.Input();
       switch (e.type) {
         case SDL_QUIT:
           quit_ = true;
@@ -308,6 +329,7 @@ class WindowLink final : public platform::HostLink {
   void Notice(const std::string& text) {
     SDL_SetWindowTitle(window_, ("tarn: " + text).c_str());
     notice_until_ns_ = WallNs() + kNoticeNs;
+    events_.Touched();
   }
 
   static int DriverButton(Uint8 sdl_button) {
@@ -338,6 +360,7 @@ class WindowLink final : public platform::HostLink {
     if (hide != cursor_hidden_) {
       SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
       cursor_hidden_ = hide;
+      events_.Touched();
     }
   }
 
@@ -400,6 +423,7 @@ class WindowLink final : public platform::HostLink {
                                                 : SDL_ScaleModeNearest);
     SDL_RenderCopy(renderer_, source, nullptr, &dst);
     SDL_RenderPresent(renderer_);
+    events_.Touched();
     need_present_ = false;
     if (trace_.enabled && !presented_once_) {
       std::fprintf(stderr,
@@ -437,6 +461,8 @@ class WindowLink final : public platform::HostLink {
   ScaleMode scale_;
   TexturePtr stage_;
   Size stage_size_;
+  EventWatch events_;
+  QuietFrames quiet_;
   std::int64_t notice_until_ns_ = 0;  // when the title bar's notice goes; 0: none shown
   float wheel_ = 0;                   // notches turned but not yet sent
   std::unique_ptr<platform::Picture> shown_ = std::make_unique<platform::Picture>();
@@ -471,6 +497,7 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
                 SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, AudioOut& audio,
                 StartupTrace trace) {
   const std::uint32_t rate_hz = audio.FinishOpen();
+  audio.CloseUnused();
   trace.audio_ns = WallNs();
 
   platform::MachineOptions options;

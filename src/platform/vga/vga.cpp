@@ -184,7 +184,11 @@ void Vga::Out8(std::uint16_t port, std::uint8_t value) {
       dac_pending_[dac_component_++] = value & 0x3F;
       if (dac_component_ == 3) {
         // The DAC takes the entry up after its third component.
-        if (dac_pending_ != dac_[dac_write_index_]) {
+        // Compared a component at a time: the menus write the same entry thousands of times a
+        // frame, and the array's own comparison is a call to memcmp.
+        const Rgb6& entry = dac_[dac_write_index_];
+        if (dac_pending_[0] != entry[0] || dac_pending_[1] != entry[1] ||
+            dac_pending_[2] != entry[2]) {
           MarkStateChanged();
           dac_[dac_write_index_] = dac_pending_;
           RebuildColours();
