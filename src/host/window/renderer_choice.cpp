@@ -49,20 +49,20 @@ bool HasGpuDevice(const std::filesystem::path& dev) {
   return false;
 }
 
-SDL_Renderer* CreateBestRenderer(SDL_Window* window) {
+SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
   const char* asked = std::getenv("SDL_RENDER_DRIVER");
-  if (asked == nullptr || *asked == '\0') {
-    if (HasGpuDevice()) {
-      if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED)) {
-        if (!IsSoftwareRasteriser(GlRendererString(renderer))) return renderer;
-        SDL_DestroyRenderer(renderer);
-      }
-    }
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (asked != nullptr && *asked != '\0') {
+    if (SDL_strcasecmp(asked, "software") == 0) return nullptr;
+    // SDL reads the variable itself.
+    return SDL_CreateRenderer(window, -1, 0);
   }
-  // SDL reads the variable itself; should that driver fail, any renderer beats none.
-  if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0)) return renderer;
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!HasGpuDevice()) return nullptr;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer != nullptr && IsSoftwareRasteriser(GlRendererString(renderer))) {
+    SDL_DestroyRenderer(renderer);
+    return nullptr;
+  }
+  return renderer;
 }
 
 }  // namespace tarn::host

@@ -1,6 +1,6 @@
-// Which of SDL's renderers presents the picture: the machine's accelerated one when it has a
-// GPU, SDL's software renderer when the only OpenGL at hand is a CPU rasteriser (scaling a
-// frame through one costs ten times what the software renderer's blit does).
+// Whether one of SDL's accelerated renderers presents the picture: the machine's own when it has
+// a GPU; not when the only OpenGL at hand is a CPU rasteriser (scaling a frame through one costs
+// ten times what the software path does).
 #pragma once
 
 #include <SDL.h>
@@ -18,9 +18,9 @@ bool IsSoftwareRasteriser(std::string_view gl_renderer);
 // OpenGL start (~100 ms) for nothing.
 bool HasGpuDevice(const std::filesystem::path& dev = "/dev");
 
-// The renderer for `window`: SDL_RENDER_DRIVER's when it is set; otherwise the accelerated
-// default unless there is no GPU or it turns out to be a CPU rasteriser, then the software
-// renderer. Null when none can be made.
-SDL_Renderer* CreateBestRenderer(SDL_Window* window);
+// An accelerated renderer for `window`: SDL_RENDER_DRIVER's when it is set (none when it says
+// "software"); otherwise SDL's accelerated default, unless there is no GPU or it turns out to be
+// a CPU rasteriser. Null means the software path.
+SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window);
 
 }  // namespace tarn::host

@@ -28,7 +28,7 @@
 #include "host/window/keymap.h"
 #include "host/window/layout.h"
 #include "host/window/pacer.h"
-#include "host/window/renderer_choice.h"
+#include "host/window/presenter.h"
 #include "host/window/screenshot.h"
 #include "host/window/stop_signals.h"
 #include "platform/extender/dos_environment.h"
@@ -82,33 +82,7 @@ struct SdlQuit {
 struct DestroyWindow {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct DestroyRenderer {
-  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct DestroyTexture {
-  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
 using WindowPtr = std::unique_ptr<SDL_Window, DestroyWindow>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, DestroyRenderer>;
-using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
-
-TexturePtr MakeTexture(SDL_Renderer* renderer) {
-  // XRGB8888 is the picture's own 0x00RRGGBB word, so frames upload without conversion.
-  TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
-                                       SDL_TEXTUREACCESS_STREAMING, platform::Picture::kWidth,
-                                       platform::Picture::kHeight));
-  if (texture) SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
-  return texture;
-}
-
-// The whole-factor stage of sharp scaling: drawn into with nearest-neighbour, drawn from with
-// linear filtering.
-TexturePtr MakeStage(SDL_Renderer* renderer, Size size) {
-  TexturePtr texture(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                       size.w, size.h));
-  if (texture) SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-  return texture;
-}
 
 // How long a notice stays in the title bar.
 constexpr std::int64_t kNoticeNs = 4'000'000'000;
@@ -120,12 +94,8 @@ struct StartupTrace {
 
 class WindowLink final : public platform::HostLink {
  public:
-  WindowLink(SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, ScaleMode scale)
-      : window_(window),
-        renderer_(renderer),
-        texture_(std::move(texture)),
-        scale_(scale),
-        events_(window) {
+  WindowLink(SDL_Window* window, Presenter& presenter, ScaleMode scale)
+      : window_(window), presenter_(presenter), scale_(scale), events_(window) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -184,9 +154,7 @@ class WindowLink final : public platform::HostLink {
     const std::size_t offset = static_cast<std::size_t>(rows.first) * kWidth;
     std::memcpy(&shown_->pixels[offset], &picture.pixels[offset],
                 static_cast<std::size_t>(rows.count) * kWidth * sizeof(picture.pixels[0]));
-    const SDL_Rect band{0, rows.first, kWidth, rows.count};
-    uploaded_ = SDL_UpdateTexture(texture_.get(), &band, &shown_->pixels[offset],
-                                  kWidth * static_cast<int>(sizeof(picture.pixels[0]))) == 0;
+    uploaded_ = presenter_.Upload(*shown_, rows);
     need_present_ = true;
   }
 
@@ -221,13 +189,12 @@ class WindowLink final : public platform::HostLink {
           break;
         case SDL_RENDER_DEVICE_RESET:
           // The textures went with the device.
-          stage_.reset();
-          texture_ = MakeTexture(renderer_);
+          presenter_.Reset();
           uploaded_ = false;
-          need_present_ = true;
+          Redraw();
           break;
         case SDL_RENDER_TARGETS_RESET:
-          need_present_ = true;
+          Redraw();
           break;
         case SDL_KEYDOWN:
           OnKeyDown(e.key, picture);
@@ -262,13 +229,13 @@ class WindowLink final : public platform::HostLink {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
       case SDL_WINDOWEVENT_RESIZED:
         UpdateWindowRect();
-        need_present_ = true;
+        Redraw();
         break;
       case SDL_WINDOWEVENT_EXPOSED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_MAXIMIZED:
-        need_present_ = true;
+        Redraw();
         break;
       case SDL_WINDOWEVENT_ENTER:
         mouse_inside_ = true;
@@ -308,7 +275,7 @@ class WindowLink final : public platform::HostLink {
       if (e.repeat == 0) {
         scale_ = NextScaleMode(scale_);
         UpdateWindowRect();
-        need_present_ = true;
+        Redraw();
         Notice("scaling " + std::string(ScaleModeName(scale_)));
       }
       return;
@@ -367,9 +334,10 @@ class WindowLink final : public platform::HostLink {
   // The picture's place in window coordinates, which differ from the renderer's pixels on a
   // scaled (high-density) display.
   void UpdateWindowRect() {
-    int w = 0, h = 0, out_w = 0, out_h = 0;
+    int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0 || out_w <= 0 || out_h <= 0) {
+    auto [out_w, out_h] = presenter_.OutputSize();
+    if (out_w <= 0 || out_h <= 0) {
       out_w = w;
       out_h = h;
     }
@@ -386,7 +354,7 @@ class WindowLink final : public platform::HostLink {
                       SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     UpdateWindowRect();
-    need_present_ = true;
+    Redraw();
   }
 
   void SaveShot(const platform::Picture& picture) {
@@ -401,66 +369,31 @@ class WindowLink final : public platform::HostLink {
     }
   }
 
+  // Every pixel of the window again, not just the rows that changed.
+  void Redraw() {
+    need_present_ = true;
+    whole_ = true;
+  }
+
   void Present() {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return;
-    const Rect r = PictureRect({w, h}, scale_);
-    const SDL_Rect dst{r.x, r.y, r.w, r.h};
-    // Only the bars need black: a whole clear would double the work of a software renderer.
-    const Bars bars = BarsAround({w, h}, r);
-    SDL_Rect fills[4];
-    for (int i = 0; i < bars.count; ++i) {
-      const Rect& b = bars.rects[i];
-      fills[i] = {b.x, b.y, b.w, b.h};
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (bars.count > 0) SDL_RenderFillRects(renderer_, fills, bars.count);
-    SDL_Texture* source = scale_ == ScaleMode::kSharp ? SharpSource({r.w, r.h}) : texture_.get();
-    SDL_SetTextureScaleMode(texture_.get(), source == texture_.get() &&
-                                                    scale_ == ScaleMode::kSharp &&
-                                                    Size{r.w, r.h} != SharpStage({r.w, r.h})
-                                                ? SDL_ScaleModeLinear
-                                                : SDL_ScaleModeNearest);
-    SDL_RenderCopy(renderer_, source, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    presenter_.Present(scale_, whole_);
+    whole_ = false;
     events_.Touched();
     need_present_ = false;
     if (trace_.enabled && !presented_once_) {
       std::fprintf(stderr,
                    "tarn: start-up: video %.1f ms, audio %.1f ms, window %.1f ms, machine %.1f "
-                   "ms, first frame presented at %.1f ms\n",
+                   "ms, first frame presented at %.1f ms (%s)\n",
                    MsSinceLoad(trace_.video_ns), MsSinceLoad(trace_.audio_ns),
                    MsSinceLoad(trace_.window_ns), MsSinceLoad(trace_.machine_ns),
-                   MsSinceLoad(WallNs()));
+                   MsSinceLoad(WallNs()), presenter_.name());
     }
     presented_once_ = true;
   }
 
-  // Sharp scaling's first step: the frame at a whole multiple, pixel for pixel, in the stage,
-  // from which the last step filters. At a multiple of 1, or when the multiple is the picture
-  // itself, the frame is its own stage.
-  SDL_Texture* SharpSource(Size picture) {
-    const Size stage = SharpStage(picture);
-    if (stage == picture || stage == Size{platform::Picture::kWidth, platform::Picture::kHeight}) {
-      return texture_.get();
-    }
-    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-    if (!stage_ || stage_size_ != stage) {
-      stage_ = MakeStage(renderer_, stage);
-      stage_size_ = stage;
-    }
-    if (!stage_ || SDL_SetRenderTarget(renderer_, stage_.get()) != 0) return texture_.get();
-    SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
-    SDL_SetRenderTarget(renderer_, nullptr);
-    return stage_.get();
-  }
-
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  TexturePtr texture_;
+  Presenter& presenter_;
   ScaleMode scale_;
-  TexturePtr stage_;
-  Size stage_size_;
   EventWatch events_;
   QuietFrames quiet_;
   std::int64_t notice_until_ns_ = 0;  // when the title bar's notice goes; 0: none shown
@@ -475,6 +408,7 @@ class WindowLink final : public platform::HostLink {
   bool cursor_hidden_ = false;
   bool uploaded_ = false;
   bool need_present_ = true;
+  bool whole_ = true;  // the next present draws every pixel
   bool presented_once_ = false;
   bool quit_ = false;
 };
@@ -494,8 +428,7 @@ bool TraceStartupWanted() {
 }
 
 int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options,
-                SDL_Window* window, SDL_Renderer* renderer, TexturePtr texture, AudioOut& audio,
-                StartupTrace trace) {
+                SDL_Window* window, Presenter& presenter, AudioOut& audio, StartupTrace trace) {
   const std::uint32_t rate_hz = audio.FinishOpen();
   audio.CloseUnused();
   trace.audio_ns = WallNs();
@@ -506,7 +439,7 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
   options.environment = platform::MakeDosEnvironment(platform::ProcessVariable, rate_hz != 0);
 
   StopSignals signals;
-  WindowLink link(window, renderer, std::move(texture), window_options.scale);
+  WindowLink link(window, presenter, window_options.scale);
   platform::Machine pc(link, options);
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
@@ -566,9 +499,8 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
-  RendererPtr renderer(CreateBestRenderer(window.get()));
-  TexturePtr texture = renderer ? MakeTexture(renderer.get()) : nullptr;
-  if (!texture) {
+  const std::unique_ptr<Presenter> presenter = MakePresenter(window.get());
+  if (!presenter) {
     std::fprintf(stderr, "tarn: cannot draw in the window: %s\n", SDL_GetError());
     return std::nullopt;
   }
@@ -579,8 +511,7 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   trace.window_ns = WallNs();
 
   try {
-    return RunInWindow(program, window_options, window.get(), renderer.get(), std::move(texture),
-                       audio, trace);
+    return RunInWindow(program, window_options, window.get(), *presenter, audio, trace);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "tarn: %s\n", e.what());
     return 1;

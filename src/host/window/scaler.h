@@ -1,0 +1,53 @@
+// The picture scaled to its place in the window by the host itself, for the software path:
+// SDL's software renderer scales through a general filter (and a second pass for sharp's whole
+// factor), which was most of what a changed frame cost. Stretch and integer take the nearest
+// pixel; sharp is the picture at the largest whole factor that fits, filtered linearly the rest
+// of the way, so only the pixels on the edges of those blocks blend. Each output pixel comes from
+// at most two picture pixels across and two picture rows down, looked up in tables made once
+// for each size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/window/changed_rows.h"
+#include "host/window/layout.h"
+#include "platform/vga/picture.h"
+
+namespace tarn::host {
+
+class Scaler {
+ public:
+  // Makes the tables for a picture drawn at `size` (its rectangle in the window) in `mode`.
+  void Configure(Size size, ScaleMode mode);
+  Size size() const { return size_; }
+
+  // The output rows that take pixels from the picture rows `rows`.
+  RowSpan OutputRows(RowSpan rows) const;
+
+  // Writes output rows `out` of the scaled picture: row y goes to `dst + y * pitch` (pitch in
+  // pixels), so `dst` is the top left pixel of the picture's rectangle.
+  void Scale(const platform::Picture& picture, RowSpan out, std::uint32_t* dst,
+             std::ptrdiff_t pitch);
+
+ private:
+  // An output pixel or row: `a` alone when `weight` is 0, otherwise a blend of `a` and `b`
+  // with `b` counting weight / 256.
+  struct Tap {
+    std::uint16_t a = 0, b = 0;
+    std::uint16_t weight = 0;
+  };
+  static std::vector<Tap> Taps(int source, int out, ScaleMode mode, int factor);
+  // The picture row `row` scaled across, from a cache of the last two asked for.
+  const std::uint32_t* Line(const platform::Picture& picture, int row);
+
+  Size size_;
+  std::vector<Tap> columns_, rows_;
+  bool columns_blend_ = false;
+  std::vector<std::uint32_t> lines_[2];
+  int line_row_[2] = {-1, -1};
+  int next_line_ = 0;
+};
+
+}  // namespace tarn::host
