@@ -1,0 +1,172 @@
+#include "host/window/scaler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace tarn::host {
+namespace {
+
+using platform::Picture;
+
+// Source rows alternate white and black, so an output row's grey says how much of each row it
+// took.
+std::unique_ptr<Picture> Stripes() {
+  auto picture = std::make_unique<Picture>();
+  for (int y = 0; y < Picture::kHeight; ++y) {
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      picture->pixels[y * Picture::kWidth + x] = y % 2 == 0 ? 0xFFFFFF : 0;
+    }
+  }
+  return picture;
+}
+
+std::vector<std::uint32_t> ScaleAll(Scaler& scaler, const Picture& picture) {
+  const Size size = scaler.size();
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) * size.h, 0xDEADBEEF);
+  scaler.Scale(picture, {0, size.h}, out.data(), size.w);
+  return out;
+}
+
+// The grey level (0-255) of column 0 down the output: how much of a white row each row holds.
+std::vector<int> GreysDown(const std::vector<std::uint32_t>& out, Size size) {
+  std::vector<int> greys;
+  for (int y = 0; y < size.h; ++y) greys.push_back(static_cast<int>(out[y * size.w] & 0xFF));
+  return greys;
+}
+
+TEST(Scaler, NearestModesRepeatRowsAndIntegerRepeatsEachTheSameNumberOfTimes) {
+  struct Case {
+    ScaleMode mode;
+    Size size;
+    int fewest, most;  // output rows per source row
+  } cases[] = {
+      {ScaleMode::kInteger, {1280, 1200}, 3, 3},
+      {ScaleMode::kInteger, {640, 400}, 1, 1},
+      {ScaleMode::kStretch, {1280, 960}, 2, 3},
+      {ScaleMode::kStretch, {800, 600}, 1, 2},
+  };
+  auto picture = Stripes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.w << "x" << c.size.h);
+    Scaler scaler;
+    scaler.Configure(c.size, c.mode);
+    const auto out = ScaleAll(scaler, *picture);
+    const std::vector<int> greys = GreysDown(out, c.size);
+    int run = 1, runs = 0, total = 0;
+    for (int y = 1; y <= c.size.h; ++y) {
+      ASSERT_TRUE(greys[y - 1] == 0 || greys[y - 1] == 255) << "row " << y - 1 << " blends";
+      if (y < c.size.h && greys[y] == greys[y - 1]) {
+        ++run;
+        continue;
+      }
+      EXPECT_GE(run, c.fewest) << "run ending at row " << y - 1;
+      EXPECT_LE(run, c.most) << "run ending at row " << y - 1;
+      total += run;
+      ++runs;
+      run = 1;
+    }
+    EXPECT_EQ(runs, Picture::kHeight);
+    EXPECT_EQ(total, c.size.h);
+  }
+}
+
+// Sharp keeps every source row the same height (at a whole factor of 2 or more; at 1 the linear
+// step is all there is): each one gets the same share of the output,
+// and whole rows of its own, with blending only where two blocks of the whole factor meet.
+TEST(Scaler, SharpGivesEverySourceRowTheSameShareWithPureRowsBetweenBlends) {
+  for (Size size : {Size{1280, 960}, Size{1440, 1080}, Size{1920, 1440}}) {
+    SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+    Scaler scaler;
+    scaler.Configure(size, ScaleMode::kSharp);
+    const auto out = ScaleAll(scaler, *Stripes());
+    const std::vector<int> greys = GreysDown(out, size);
+    // White is row 0 and every even row: share of the even rows against the odd ones.
+    int pure = 0;
+    double white = 0;
+    for (int y = 0; y < size.h; ++y) {
+      white += greys[y] / 255.0;
+      if (greys[y] == 0 || greys[y] == 255) ++pure;
+    }
+    EXPECT_NEAR(white, size.h / 2.0, size.h / 200.0);
+    EXPECT_GE(pure, Picture::kHeight) << "at least one unblended row per source row";
+    // Across: the blocks of a white column next to a black one blend only at their meeting.
+    auto columns = std::make_unique<Picture>();
+    for (int y = 0; y < Picture::kHeight; ++y) {
+      for (int x = 0; x < Picture::kWidth; ++x) {
+        columns->pixels[y * Picture::kWidth + x] = x % 2 == 0 ? 0xFFFFFF : 0;
+      }
+    }
+    const auto across = ScaleAll(scaler, *columns);
+    int pure_columns = 0;
+    double white_columns = 0;
+    for (int x = 0; x < size.w; ++x) {
+      const int grey = static_cast<int>(across[x] & 0xFF);
+      white_columns += grey / 255.0;
+      if (grey == 0 || grey == 255) ++pure_columns;
+    }
+    EXPECT_NEAR(white_columns, size.w / 2.0, size.w / 200.0);
+    EXPECT_GE(pure_columns, Picture::kWidth);
+  }
+}
+
+TEST(Scaler, BlendsWeighEachChannelApart) {
+  auto picture = std::make_unique<Picture>();
+  for (int y = 0; y < Picture::kHeight; ++y) {
+    for (int x = 0; x < Picture::kWidth; ++x) {
+      picture->pixels[y * Picture::kWidth + x] = y % 2 == 0 ? 0xFF00FF : 0x00FF00;
+    }
+  }
+  Scaler scaler;
+  scaler.Configure({1280, 960}, ScaleMode::kSharp);
+  const auto out = ScaleAll(scaler, *picture);
+  bool blended = false;
+  for (int y = 0; y < 960; ++y) {
+    const std::uint32_t p = out[static_cast<std::size_t>(y) * 1280];
+    const int red = static_cast<int>(p >> 16), green = static_cast<int>(p >> 8 & 0xFF),
+              blue = static_cast<int>(p & 0xFF);
+    EXPECT_EQ(red, blue) << "row " << y;
+    EXPECT_NEAR(red + green, 255, 1) << "row " << y;
+    blended |= red != 0 && green != 0;
+  }
+  EXPECT_TRUE(blended);
+}
+
+// A frame that changes a band is drawn by scaling only the output rows that band reaches; the
+// result must be the whole new frame, blended edge rows included.
+TEST(Scaler, ScalingTheChangedBandGivesTheWholeNewFrame) {
+  struct Case {
+    ScaleMode mode;
+    Size size;
+  } cases[] = {{ScaleMode::kSharp, {1280, 960}},
+               {ScaleMode::kSharp, {1440, 1080}},
+               {ScaleMode::kStretch, {1280, 960}},
+               {ScaleMode::kInteger, {1280, 800}}};
+  for (const Case& c : cases) {
+    for (RowSpan band : {RowSpan{0, 16}, RowSpan{101, 1}, RowSpan{384, 16}, RowSpan{0, 400}}) {
+      SCOPED_TRACE(testing::Message() << c.size.w << "x" << c.size.h << " rows " << band.first
+                                      << "+" << band.count);
+      auto before = Stripes();
+      auto after = Stripes();
+      for (int y = band.first; y < band.first + band.count; ++y) {
+        for (int x = 0; x < Picture::kWidth; ++x) {
+          after->pixels[y * Picture::kWidth + x] = 0x00336699u + static_cast<std::uint32_t>(x);
+        }
+      }
+      Scaler scaler;
+      scaler.Configure(c.size, c.mode);
+      auto drawn = ScaleAll(scaler, *before);
+      scaler.Scale(*after, scaler.OutputRows(band), drawn.data(), c.size.w);
+      Scaler fresh;
+      fresh.Configure(c.size, c.mode);
+      EXPECT_EQ(drawn, ScaleAll(fresh, *after));
+    }
+  }
+  Scaler scaler;
+  scaler.Configure({1280, 960}, ScaleMode::kSharp);
+  EXPECT_EQ(scaler.OutputRows({}), RowSpan{});
+}
+
+}  // namespace
+}  // namespace tarn::host
