@@ -1,13 +1,16 @@
 // What one changed frame costs the window host: upload the changed rows of the 640 x 400
 // picture (all 400 for a scroll, one text row for a moving bar), scale it to the 4:3 rectangle
-// and present. Needs a display (DISPLAY, or SDL_VIDEODRIVER=dummy for the
+// and present, through SDL's renderers or, on the software path, the host's own scaler writing
+// sharp scaling's pixels straight into the window surface. Needs a display (DISPLAY, or SDL_VIDEODRIVER=dummy for the
 // scaling alone); without one the benchmarks are skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "host/window/layout.h"
+#include "host/window/scaler.h"
 #include "platform/vga/picture.h"
 
 namespace {
@@ -60,6 +63,70 @@ void PresentChangedFrame(benchmark::State& state, const char* driver) {
   SDL_Quit();
 }
 
+void PresentChangedFrameOwnScaler(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const int rows = static_cast<int>(state.range(2));
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no display");
+    return;
+  }
+  SDL_Window* window = SDL_CreateWindow("tarn", 0, 0, width, height, 0);
+  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) {
+    state.SkipWithError("no XRGB8888 window surface");
+  } else {
+    auto picture = std::make_unique<tarn::platform::Picture>();
+    const tarn::host::Rect r = tarn::host::FitPicture({width, height});
+    tarn::host::Scaler scaler;
+    scaler.Configure({r.w, r.h}, tarn::host::ScaleMode::kSharp);
+    const std::ptrdiff_t pitch = surface->pitch / 4;
+    auto* origin = static_cast<std::uint32_t*>(surface->pixels) + r.y * pitch + r.x;
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+      picture->pixels[frame++ % picture->pixels.size()] ^= 0x00FFFFFF;
+      const tarn::host::RowSpan out = scaler.OutputRows({0, rows});
+      scaler.Scale(*picture, out, origin, pitch);
+      const SDL_Rect band{r.x, r.y + out.first, r.w, out.count};
+      SDL_UpdateWindowSurfaceRects(window, &band, 1);
+    }
+  }
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
+// The scaling alone, into memory.
+void ScaleFrame(benchmark::State& state, tarn::host::ScaleMode mode) {
+  const tarn::host::Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  auto picture = std::make_unique<tarn::platform::Picture>();
+  tarn::host::Scaler scaler;
+  scaler.Configure(size, mode);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) * size.h);
+  std::uint32_t frame = 0;
+  for (auto _ : state) {
+    picture->pixels[frame++ % picture->pixels.size()] ^= 0x00FFFFFF;
+    scaler.Scale(*picture, {0, size.h}, out.data(), size.w);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+
+BENCHMARK_CAPTURE(ScaleFrame, sharp, tarn::host::ScaleMode::kSharp)
+    ->Args({1280, 960})
+    ->Args({1440, 1080})
+    ->Args({2880, 2160})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleFrame, stretch, tarn::host::ScaleMode::kStretch)
+    ->Args({1280, 960})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PresentChangedFrameOwnScaler)
+    ->Args({1280, 960, 400})
+    ->Args({1280, 960, 16})
+    ->Args({1920, 1080, 400})
+    ->Args({3840, 2160, 400})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 BENCHMARK_CAPTURE(PresentChangedFrame, software, "software")
     ->Args({1280, 960, 400})
     ->Args({1280, 960, 16})

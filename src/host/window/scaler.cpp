@@ -17,6 +17,32 @@ inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weigh
   return rb | g;
 }
 
+// Eight pixels at a time: one AVX2 operation where the processor has it (the loader picks the
+// build), two SSE2 ones otherwise. Sanitizers and clones do not mix.
+using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
+#define TARN_SCALE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TARN_SCALE_CLONES
+#endif
+
+TARN_SCALE_CLONES
+void BlendRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count,
+              std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    Pixels8 pa, pb;
+    std::memcpy(&pa, a + x, sizeof(pa));
+    std::memcpy(&pb, b + x, sizeof(pb));
+    const Pixels8 rb = (((pa & 0xFF00FF) * keep + (pb & 0xFF00FF) * weight) >> 8) & 0xFF00FF;
+    const Pixels8 g = (((pa & 0x00FF00) * keep + (pb & 0x00FF00) * weight) >> 8) & 0x00FF00;
+    const Pixels8 blended = rb | g;
+    std::memcpy(out + x, &blended, sizeof(blended));
+  }
+  for (; x < count; ++x) out[x] = Blend(a[x], b[x], weight);
+}
+
 }  // namespace
 
 std::vector<Scaler::Tap> Scaler::Taps(int source, int out, ScaleMode mode, int factor) {
@@ -110,8 +136,7 @@ void Scaler::Scale(const platform::Picture& picture, RowSpan out, std::uint32_t*
       std::memcpy(row, a, static_cast<std::size_t>(w) * sizeof(*row));
       continue;
     }
-    const std::uint32_t* b = Line(picture, t.b);
-    for (int x = 0; x < w; ++x) row[x] = Blend(a[x], b[x], t.weight);
+    BlendRow(a, Line(picture, t.b), row, w, t.weight);
   }
 }
 
