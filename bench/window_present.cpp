@@ -1,8 +1,8 @@
 // What one changed frame costs the window host: upload the changed rows of the 640 x 400
 // picture (all 400 for a scroll, one text row for a moving bar), scale it to the 4:3 rectangle
 // and present, through SDL's renderers or, on the software path, the host's own scaler writing
-// sharp scaling's pixels straight into the window surface. Needs a display (DISPLAY, or SDL_VIDEODRIVER=dummy for the
-// scaling alone); without one the benchmarks are skipped.
+// sharp scaling's pixels straight into the window surface. Needs a display (DISPLAY, or
+// SDL_VIDEODRIVER=dummy for the scaling alone); without one the benchmarks are skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 

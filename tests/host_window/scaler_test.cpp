@@ -145,8 +145,8 @@ TEST(Scaler, ScalingTheChangedBandGivesTheWholeNewFrame) {
                {ScaleMode::kInteger, {1280, 800}}};
   for (const Case& c : cases) {
     for (RowSpan band : {RowSpan{0, 16}, RowSpan{101, 1}, RowSpan{384, 16}, RowSpan{0, 400}}) {
-      SCOPED_TRACE(testing::Message() << c.size.w << "x" << c.size.h << " rows " << band.first
-                                      << "+" << band.count);
+      SCOPED_TRACE(testing::Message()
+                   << c.size.w << "x" << c.size.h << " rows " << band.first << "+" << band.count);
       auto before = Stripes();
       auto after = Stripes();
       for (int y = band.first; y < band.first + band.count; ++y) {

@@ -26,10 +26,12 @@ void QuietAlsa() {
 }  // namespace
 
 void AudioOut::BeginOpen() {
-  QuietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-  subsystem_ = true;
-  opening_ = std::async(std::launch::async, [this] { return OpenDevice(); });
+  opening_ = std::async(std::launch::async, [this]() -> std::uint32_t {
+    QuietAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    subsystem_ = true;
+    return OpenDevice();
+  });
 }
 
 std::uint32_t AudioOut::FinishOpen() {

@@ -1,7 +1,9 @@
 // The host's sound output through SDL's audio subsystem: the default device at 48000 Hz,
 // feeding the module player. It is opened before the PC is built (the player needs the rate)
-// and closed before the PC goes, since the callback reads the PC's player. Finding a device can
-// take a while (ALSA probing absent cards), so it is opened on a helper thread meanwhile.
+// and closed before the PC goes, since the callback reads the PC's player. Starting SDL's audio
+// and finding a device take a while (sound servers tried, ALSA probing absent cards), so both
+// happen on a helper thread while the window is made. SDL's own start-up is not safe to run on
+// two threads at once: call BeginOpen only once SDL_Init has returned.
 #pragma once
 
 #include <SDL.h>
@@ -21,7 +23,7 @@ class AudioOut {
   AudioOut& operator=(const AudioOut&) = delete;
   ~AudioOut() { Close(); }
 
-  // Starts opening the default device, paused.
+  // Starts SDL's audio and opening the default device, paused, on a helper thread.
   void BeginOpen();
   // The rate obtained, 0 when there is no output.
   std::uint32_t FinishOpen();
@@ -40,7 +42,7 @@ class AudioOut {
   std::future<std::uint32_t> opening_;
   std::future<void> closing_;
   SDL_AudioDeviceID device_ = 0;  // written by the opening thread before its result is ready
-  bool subsystem_ = false;
+  bool subsystem_ = false;        // written by the opening thread too
   std::atomic<platform::ModulePlayer*> player_{nullptr};
   std::uint32_t rate_hz_ = 0;
 };

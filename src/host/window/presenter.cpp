@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <future>
 
 #include "host/window/renderer_choice.h"
 #include "host/window/scaler.h"
@@ -18,7 +19,9 @@ struct DestroyTexture {
 using RendererPtr = std::unique_ptr<SDL_Renderer, DestroyRenderer>;
 using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
 
-SDL_Rect ToSdl(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+SDL_Rect ToSdl(const Rect& r) {
+  return {r.x, r.y, r.w, r.h};
+}
 
 // Black only where the picture is not: clearing the whole area would double the work.
 void FillBars(SDL_Renderer* renderer, Size area, const Rect& picture) {
@@ -120,11 +123,20 @@ class RendererPresenter final : public Presenter {
 class SurfacePresenter final : public Presenter {
  public:
   explicit SurfacePresenter(SDL_Window* window) : window_(window) {}
+  ~SurfacePresenter() override { FinishTouching(); }
 
   // Whether the surface holds the picture's own XRGB8888 words, the one kind the scaler writes.
+  // If so, its memory is written black on a helper thread meanwhile: the first writes to a new
+  // surface cost a page fault every 4 KiB, which would otherwise hold back the first frame.
   bool Usable() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888;
+    if (surface == nullptr || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
+    touching_ = std::async(
+        std::launch::async,
+        [pixels = surface->pixels, bytes = static_cast<std::size_t>(surface->h) * surface->pitch] {
+          std::memset(pixels, 0, bytes);
+        });
+    return true;
   }
 
   Size OutputSize() override {
@@ -147,6 +159,8 @@ class SurfacePresenter final : public Presenter {
   }
 
   void Present(ScaleMode mode, bool whole) override {
+    // Before SDL may replace the surface under the helper's hands.
+    FinishTouching();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr || picture_ == nullptr ||
         surface->format->format != SDL_PIXELFORMAT_RGB888) {
@@ -161,8 +175,7 @@ class SurfacePresenter final : public Presenter {
       mode_ = mode;
       whole = true;
     }
-    const RowSpan out =
-        whole ? RowSpan{0, r.h} : scaler_.OutputRows(pending_);
+    const RowSpan out = whole ? RowSpan{0, r.h} : scaler_.OutputRows(pending_);
     pending_ = {};
     if (out.count <= 0) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
@@ -185,6 +198,10 @@ class SurfacePresenter final : public Presenter {
   const char* name() const override { return "own scaler"; }
 
  private:
+  void FinishTouching() {
+    if (touching_.valid()) touching_.get();
+  }
+
   SDL_Window* window_;
   Scaler scaler_;
   const SDL_Surface* surface_ = nullptr;
@@ -192,6 +209,7 @@ class SurfacePresenter final : public Presenter {
   ScaleMode mode_ = ScaleMode::kSharp;
   const platform::Picture* picture_ = nullptr;
   RowSpan pending_;
+  std::future<void> touching_;
 };
 
 }  // namespace

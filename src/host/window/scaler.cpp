@@ -79,8 +79,8 @@ void Scaler::Configure(Size size, ScaleMode mode) {
   const int factor = stage.w / kWidth;
   columns_ = Taps(kWidth, size_.w, mode, factor);
   rows_ = Taps(kHeight, size_.h, mode, factor);
-  columns_blend_ = std::any_of(columns_.begin(), columns_.end(),
-                               [](const Tap& t) { return t.weight != 0; });
+  columns_blend_ =
+      std::any_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight != 0; });
   for (auto& line : lines_) line.assign(static_cast<std::size_t>(size_.w), 0);
   line_row_[0] = line_row_[1] = -1;
 }

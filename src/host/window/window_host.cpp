@@ -121,11 +121,15 @@ class WindowLink final : public platform::HostLink {
       // Nothing to show: sleep through the next few frames as well, unless input comes.
       const std::uint64_t later_ns =
           platform::vga_timing::RetraceStartNs(frame + QuietFrames::kFramesPerWake - 1);
-      if (events_.SleepUntilInput(due_ns + static_cast<std::int64_t>(later_ns - retrace_ns), stop)) {
+      if (events_.SleepUntilInput(due_ns + static_cast<std::int64_t>(later_ns - retrace_ns),
+                                  stop)) {
         quiet_.Input();
       }
     }
     SleepUntil(due_ns, stop);
+    // The picture first: it is the machine's already, and events (the first frame's most of all,
+    // with the window just mapped) take a while to handle.
+    ShowFrame(picture, changed);
     if (events_.ShouldPump()) Pump(picture);
     if (notice_until_ns_ != 0 && WallNs() >= notice_until_ns_) {
       notice_until_ns_ = 0;
@@ -138,6 +142,11 @@ class WindowLink final : public platform::HostLink {
       pc_->RequestQuit();
     }
     UpdateCursor();
+    // The window itself may need drawing again (a new size, an exposure).
+    if (need_present_) Present();
+  }
+
+  void ShowFrame(const platform::Picture& picture, bool changed) {
     // A frame marked changed may still look the same (a blink phase with nothing blinking);
     // comparing costs far less than uploading, scaling and presenting it.
     if (!uploaded_) {
@@ -480,13 +489,16 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
       std::getenv("SDL_VIDEODRIVER") == nullptr) {
     return std::nullopt;
   }
+  // The window reads scan codes, never composed text; an empty table spares Xlib reading its
+  // whole compose file while the video starts (a third of the time to the first frame).
+  setenv("XCOMPOSEFILE", "/dev/null", 0);
   SdlQuit quit;
-  // Finding a sound device takes a while on some systems; it goes on while the video starts.
   AudioOut audio;
-  audio.BeginOpen();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::nullopt;
   if (!ShowsOnADisplay(SDL_GetCurrentVideoDriver())) return std::nullopt;
   trace.video_ns = WallNs();
+  // Finding a sound device takes a while on some systems; it goes on while the window is made.
+  audio.BeginOpen();
 
   SDL_Rect usable{};
   Size usable_size{};
