@@ -28,9 +28,14 @@ void QuietAlsa() {
 void AudioOut::BeginOpen() {
   opening_ = std::async(std::launch::async, [this]() -> std::uint32_t {
     QuietAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
-    subsystem_ = true;
-    return OpenDevice();
+    std::uint32_t rate_hz = 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      subsystem_ = true;
+      rate_hz = OpenDevice();
+    }
+    // SDL keeps its error text per thread and frees it only for threads of its own.
+    SDL_TLSCleanup();
+    return rate_hz;
   });
 }
 
@@ -48,7 +53,10 @@ void AudioOut::CloseUnused() {
   FinishOpen();
   if (device_ != 0 || !subsystem_) return;
   subsystem_ = false;
-  closing_ = std::async(std::launch::async, [] { SDL_QuitSubSystem(SDL_INIT_AUDIO); });
+  closing_ = std::async(std::launch::async, [] {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_TLSCleanup();
+  });
 }
 
 void AudioOut::Close() {
