@@ -1,5 +1,6 @@
 #include "host/window/presenter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <future>
