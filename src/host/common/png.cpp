@@ -52,8 +52,8 @@ bool ToPalette(std::span<const std::uint32_t> pixels, std::vector<std::uint32_t>
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
-              int height, std::string* error) {
+bool EncodePng(std::span<const std::uint32_t> pixels, int width, int height,
+               std::vector<std::uint8_t>& file, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
@@ -98,7 +98,7 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   }
   packed.resize(packed_size);
 
-  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   PutU32(header, static_cast<std::uint32_t>(width));
   PutU32(header, static_cast<std::uint32_t>(height));
@@ -116,10 +116,17 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   }
   PutChunk(file, "IDAT", packed);
   PutChunk(file, "IEND", {});
+  return true;
+}
 
+bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
+              int height, std::string* error) {
+  std::vector<std::uint8_t> file;
+  if (!EncodePng(pixels, width, height, file, error)) return false;
   if (!WriteFileAtomically(
           path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
-    return fail("cannot write " + path.string());
+    if (error != nullptr) *error = "cannot write " + path.string();
+    return false;
   }
   return true;
 }

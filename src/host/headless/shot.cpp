@@ -1,10 +1,10 @@
 #include "host/headless/shot.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "content/codepages.h"
 #include "host/common/atomic_file.h"
-#include "host/common/png.h"
 
 namespace tarn::host {
 namespace {
@@ -88,16 +88,25 @@ std::string MachineStateJson(const platform::Machine& pc, const StateWriter& ext
   return j;
 }
 
-bool WriteShot(const platform::Machine& pc, const std::filesystem::path& dir,
-               const std::string& name, bool mazovia, const StateWriter& extra,
-               std::string& error) {
-  const auto& picture = pc.vga.picture();
-  if (!WritePng(dir / (name + ".png"), picture.pixels, platform::Picture::kWidth,
-                platform::Picture::kHeight, &error)) {
+void CaptureShot(const platform::Machine& pc, bool mazovia, const StateWriter& extra,
+                 ShotContent& shot) {
+  const auto& pixels = pc.vga.picture().pixels;
+  shot.pixels.assign(pixels.begin(), pixels.end());
+  shot.text = ScreenText(pc, mazovia);
+  shot.json = MachineStateJson(pc, extra);
+}
+
+bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,
+                    std::span<const std::uint8_t> png, const ShotContent& shot,
+                    std::string& error) {
+  const std::filesystem::path png_path = dir / (name + ".png");
+  if (!WriteFileAtomically(
+          png_path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
+    error = "cannot write " + png_path.string();
     return false;
   }
-  if (!WriteFileAtomically(dir / (name + ".txt"), ScreenText(pc, mazovia)) ||
-      !WriteFileAtomically(dir / (name + ".json"), MachineStateJson(pc, extra))) {
+  if (!WriteFileAtomically(dir / (name + ".txt"), shot.text) ||
+      !WriteFileAtomically(dir / (name + ".json"), shot.json)) {
     error = "cannot write the shot " + (dir / name).string();
     return false;
   }

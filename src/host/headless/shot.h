@@ -6,6 +6,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -20,8 +21,20 @@ using StateWriter = std::function<std::string()>;
 
 std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra);
 
-// Writes DIR/NAME.png, .txt and .json; false with a message on failure.
-bool WriteShot(const platform::Machine& pc, const std::filesystem::path& dir,
-               const std::string& name, bool mazovia, const StateWriter& extra, std::string& error);
+// What a shot shows, taken from the machine at the moment of the shot so that the files can be
+// made while the machine runs on.
+struct ShotContent {
+  std::vector<std::uint32_t> pixels;  // platform::Picture::kWidth x kHeight
+  std::string text;                   // ScreenText
+  std::string json;                   // MachineStateJson
+};
+
+// Fills `shot` from the machine; reuses the buffers it already has.
+void CaptureShot(const platform::Machine& pc, bool mazovia, const StateWriter& extra,
+                 ShotContent& shot);
+
+// Writes DIR/NAME.png (the file `png` holds), .txt and .json; false with a message on failure.
+bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,
+                    std::span<const std::uint8_t> png, const ShotContent& shot, std::string& error);
 
 }  // namespace tarn::host
