@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/driver.h"
@@ -224,6 +225,8 @@ int main(int argc, char** argv) {
   if (scale) return Usage("this tarn was built without the window");
 #endif
 
+  // Every way on from here but the export plays a tune soon.
+  const std::jthread decoder = export_dir ? std::jthread() : tarn::platform::PrepareModuleDecoder();
   tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
   if (export_dir) {
     std::string error;

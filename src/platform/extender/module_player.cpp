@@ -7,6 +7,7 @@
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <new>
 #include <sstream>
+#include <system_error>
 
 #include "platform/extender/module_header.h"
 
@@ -100,6 +101,22 @@ struct ModulePlayer::Stream {
     }
   }
 };
+
+std::jthread PrepareModuleDecoder() {
+  try {
+    return std::jthread([] {
+      // The decoder builds the shared tables before it looks at the data, so bytes it refuses do.
+      try {
+        std::ostringstream quiet;
+        const std::vector<std::uint8_t> nothing(4);
+        openmpt::module refused(nothing, quiet);
+      } catch (...) {  // openmpt::exception: refused, as meant; anything else: the load builds them
+      }
+    });
+  } catch (const std::system_error&) {  // no thread: the first load builds them
+    return {};
+  }
+}
 
 ModulePlayer::ModulePlayer() = default;
 ModulePlayer::~ModulePlayer() = default;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/extender/dos_environment.h"
@@ -23,6 +24,11 @@
 namespace tarn::platform {
 
 enum class PlayerState { kNone, kLoaded, kPlaying };
+
+// Builds the tables every decoded module shares (about 15 ms of work, done once a process) on a
+// thread of its own, so that the first tune loaded finds them ready or nearly so. The thread is
+// joined when the returned object goes; a load meanwhile simply waits for the tables.
+std::jthread PrepareModuleDecoder();
 
 // The largest tune we read: a 32-channel module with 128 patterns and 31 full samples is
 // about 5 MiB. Anything bigger is treated as running out of memory.
