@@ -1,5 +1,6 @@
 #include "host/headless/shot.h"
 
+#include <array>
 #include <cstdio>
 #include <string_view>
 
@@ -19,6 +20,15 @@ std::string Hex2(unsigned v) {
 
 std::string ScreenText(const platform::Machine& pc, bool mazovia) {
   const auto page = mazovia ? content::CodePage::kMazovia : content::CodePage::kCp437;
+  // Each byte's UTF-8 worked out once: a shot is taken while the machine waits.
+  std::array<std::string, 256> utf8;
+  for (unsigned b = 0; b < 256; ++b) {
+    // NUL and FFh draw blank: write them as spaces so the text shows what the eye sees.
+    const char32_t c =
+        (b == 0x00 || b == 0xFF) ? U' ' : content::ToUnicode(page, static_cast<std::uint8_t>(b));
+    content::AppendUtf8(utf8[b], c);
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
   const auto memory = pc.vga.memory();
   const unsigned start = pc.vga.latched_start_address();
   auto byte_at = [&](int row, int column, int which) {
@@ -27,18 +37,18 @@ std::string ScreenText(const platform::Machine& pc, bool mazovia) {
     return memory[cell * 2 + static_cast<unsigned>(which)];
   };
   std::string text;
+  text.reserve(25 * (80 * 3 + 1) + 1 + 25 * (80 * 2 + 1));
   for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const std::uint8_t ch = byte_at(row, column, 0);
-      // NUL and FFh draw blank: write them as spaces so the text shows what the eye sees.
-      char32_t c = (ch == 0x00 || ch == 0xFF) ? U' ' : content::ToUnicode(page, ch);
-      content::AppendUtf8(text, c);
-    }
+    for (int column = 0; column < 80; ++column) text += utf8[byte_at(row, column, 0)];
     text += '\n';
   }
   text += '\n';
   for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) text += Hex2(byte_at(row, column, 1));
+    for (int column = 0; column < 80; ++column) {
+      const std::uint8_t attribute = byte_at(row, column, 1);
+      text += kHex[attribute >> 4];
+      text += kHex[attribute & 15];
+    }
     text += '\n';
   }
   return text;

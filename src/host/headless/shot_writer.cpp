@@ -10,7 +10,23 @@
 namespace tarn::host {
 
 ShotWriter::ShotWriter(std::filesystem::path dir, unsigned threads)
-    : dir_(std::move(dir)), max_threads_(std::max(threads, 1u)) {}
+    : dir_(std::move(dir)), max_threads_(std::max(threads, 1u)) {
+  // The first encoder starts at once and readies buffers for the first shots meanwhile, so
+  // taking a shot copies into memory already there.
+  try {
+    threads_.emplace_back([this] {
+      std::vector<ShotContent> ready(2);
+      for (auto& shot : ready)
+        shot.pixels.resize(platform::Picture::kWidth * platform::Picture::kHeight);
+      {
+        std::lock_guard lock(mutex_);
+        for (auto& shot : ready) spare_.push_back(std::move(shot));
+      }
+      Work();
+    });
+  } catch (const std::system_error&) {  // the first shot starts one, or is made in place
+  }
+}
 
 ShotWriter::~ShotWriter() {
   Finish();
