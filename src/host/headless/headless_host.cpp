@@ -101,9 +101,7 @@ class HeadlessLink final : public platform::HostLink {
     while (mixed_frames_ < due) {
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(due - mixed_frames_, 4096));
-      buffer_.resize(n * 2);
-      pc_->player.Mix(buffer_.data(), n);
-      if (wav_ != nullptr) held_audio_.insert(held_audio_.end(), buffer_.begin(), buffer_.end());
+      pc_->player.MixInBackground(n);
       mixed_frames_ += n;
     }
     WriteAudio();
@@ -115,6 +113,7 @@ class HeadlessLink final : public platform::HostLink {
   // would have had it been written at once: with its message and code, and the audio file
   // ending at the moment of that shot.
   void FinishShots(int& code) {
+    pc_->player.WaitMixed();
     shots_.Finish();
     if (auto failure = shots_.failure()) {
       stop_ = StopReason::kShotFailed;
@@ -236,13 +235,15 @@ class HeadlessLink final : public platform::HostLink {
   // shot fail, the file ends there, as the run does.
   void WriteAudio() {
     if (wav_ == nullptr) return;
+    taken_frames_ += pc_->player.TakeMixed(held_audio_);
     const std::size_t written = shots_.written();
     while (shots_known_written_ < written) {
       shot_marks_.pop_front();
       ++shots_known_written_;
     }
-    const std::uint64_t held_from = mixed_frames_ - held_audio_.size() / 2;
-    const std::uint64_t until = shot_marks_.empty() ? mixed_frames_ : shot_marks_.front();
+    const std::uint64_t held_from = taken_frames_ - held_audio_.size() / 2;
+    const std::uint64_t until =
+        shot_marks_.empty() ? taken_frames_ : std::min(taken_frames_, shot_marks_.front());
     if (until <= held_from) return;
     const auto samples = static_cast<std::ptrdiff_t>(2 * (until - held_from));
     wav_->Write(
@@ -312,10 +313,10 @@ class HeadlessLink final : public platform::HostLink {
   WavWriter* wav_ = nullptr;
   std::uint32_t rate_hz_ = 0;
   std::uint64_t mixed_frames_ = 0;
-  std::vector<std::int16_t> buffer_;
+  std::uint64_t taken_frames_ = 0;  // mixed in the background and taken from the player
   ShotWriter shots_;
-  // Audio mixed but held back until the shots taken before it are written; the audio frame at
-  // which each shot not yet known written was taken, oldest first.
+  // Audio mixed (in the player's background) but held back until the shots taken before it are
+  // written; the audio frame at which each shot not yet known written was taken, oldest first.
   std::vector<std::int16_t> held_audio_;
   std::deque<std::uint64_t> shot_marks_;
   std::size_t shots_known_written_ = 0;
@@ -369,6 +370,7 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   machine_options.environment =
       platform::MakeDosEnvironment(platform::ProcessVariable, !script.no_sound);
   platform::Machine pc(link, machine_options);
+  pc.player.UseBackgroundMixing(wav.is_open());
   link.Attach(pc, wav.is_open() ? &wav : nullptr, machine_options.audio_rate_hz);
   int code = 0;
   try {
