@@ -34,7 +34,7 @@ void BM_CaptureShot(benchmark::State& state) {
   host::ShotContent shot;
   for (auto _ : state) {
     host::CaptureShot(m.pc, false, {}, shot);
-    benchmark::DoNotOptimize(shot.json.data());
+    benchmark::DoNotOptimize(shot.json_head.data());
   }
 }
 BENCHMARK(BM_CaptureShot);

@@ -54,9 +54,14 @@ std::string ScreenText(const platform::Machine& pc, bool mazovia) {
   return text;
 }
 
-std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra) {
+namespace {
+
+// MachineStateJson up to the played seconds and after them.
+void StateJsonAround(const platform::Machine& pc, const StateWriter& extra, std::string& head,
+                     std::string& tail) {
   const auto& vga = pc.vga;
-  std::string j = "{\n";
+  std::string& j = head;
+  j = "{\n";
   j += "  \"machine_time_ns\": " + std::to_string(pc.clock.now_ns()) + ",\n";
   j += "  \"frame_count\": " + std::to_string(pc.frame_count()) + ",\n";
   j += "  \"crtc\": [";
@@ -91,19 +96,31 @@ std::string MachineStateJson(const platform::Machine& pc, const StateWriter& ext
        "\", \"card\": " + std::to_string(static_cast<int>(player.card().kind)) +
        ", \"musicVolume\": " + std::to_string(player.musicVolume.load()) +
        ", \"sampleVolume\": " + std::to_string(player.sampleVolume.load()) +
-       ", \"played_seconds\": " + std::to_string(player.played_seconds()) + "}";
+       ", \"played_seconds\": ";
+  tail = "}";
   std::string more = extra ? extra() : std::string();
-  if (!more.empty()) j += ",\n" + more;
-  j += "\n}\n";
-  return j;
+  if (!more.empty()) tail += ",\n" + more;
+  tail += "\n}\n";
 }
 
-void CaptureShot(const platform::Machine& pc, bool mazovia, const StateWriter& extra,
-                 ShotContent& shot) {
+}  // namespace
+
+std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra) {
+  std::string head, tail;
+  StateJsonAround(pc, extra, head, tail);
+  return head + std::to_string(pc.player.played_seconds()) + tail;
+}
+
+std::string ShotContent::Json() const {
+  return json_head + std::to_string(played_seconds.get()) + json_tail;
+}
+
+void CaptureShot(platform::Machine& pc, bool mazovia, const StateWriter& extra, ShotContent& shot) {
   const auto& pixels = pc.vga.picture().pixels;
   shot.pixels.assign(pixels.begin(), pixels.end());
   shot.text = ScreenText(pc, mazovia);
-  shot.json = MachineStateJson(pc, extra);
+  StateJsonAround(pc, extra, shot.json_head, shot.json_tail);
+  shot.played_seconds = pc.player.PlayedSecondsLater();
 }
 
 bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,
@@ -116,7 +133,7 @@ bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,
     return false;
   }
   if (!WriteFileAtomically(dir / (name + ".txt"), shot.text) ||
-      !WriteFileAtomically(dir / (name + ".json"), shot.json)) {
+      !WriteFileAtomically(dir / (name + ".json"), shot.Json())) {
     error = "cannot write the shot " + (dir / name).string();
     return false;
   }

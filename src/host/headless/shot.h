@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,12 +27,18 @@ std::string MachineStateJson(const platform::Machine& pc, const StateWriter& ext
 struct ShotContent {
   std::vector<std::uint32_t> pixels;  // platform::Picture::kWidth x kHeight
   std::string text;                   // ScreenText
-  std::string json;                   // MachineStateJson
+  // MachineStateJson, but for the player's played seconds, which come once the mixing has
+  // caught up with the moment of the shot.
+  std::string json_head, json_tail;
+  std::shared_future<double> played_seconds;
+
+  // The whole MachineStateJson; waits for the played seconds.
+  std::string Json() const;
 };
 
-// Fills `shot` from the machine; reuses the buffers it already has.
-void CaptureShot(const platform::Machine& pc, bool mazovia, const StateWriter& extra,
-                 ShotContent& shot);
+// Fills `shot` from the machine; reuses the buffers it already has. The played seconds are
+// asked of the player for later.
+void CaptureShot(platform::Machine& pc, bool mazovia, const StateWriter& extra, ShotContent& shot);
 
 // Writes DIR/NAME.png (the file `png` holds), .txt and .json; false with a message on failure.
 bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <new>
@@ -145,9 +146,59 @@ ModulePlayer::~ModulePlayer() {
 void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
   std::lock_guard lock(mutex_);
   if (background_) return;
-  mixer_ = std::thread([this] { MixerThread(); });  // a failure to start throws before anything
-  background_ = true;
   keep_mixed_ = keep_samples;
+  background_ = true;
+  try {
+    mixer_ = std::thread([this] { MixerThread(); });
+  } catch (const std::system_error&) {  // no thread: each job is mixed as it is queued
+  }
+}
+
+void ModulePlayer::Queue(MixJob job) {
+  if (!mixer_.joinable()) {
+    std::vector<std::int16_t> samples;
+    RunMixJob(job, samples);
+    std::lock_guard lock(mix_mutex_);
+    if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
+    return;
+  }
+  {
+    std::lock_guard lock(mix_mutex_);
+    mix_jobs_.push_back(std::move(job));
+  }
+  mix_changed_.notify_all();
+}
+
+void ModulePlayer::RunMixJob(MixJob& job, std::vector<std::int16_t>& samples) {
+  samples.assign(2 * job.frames, 0);
+  if (job.stream) {
+    const std::uint8_t volume = job.music_volume;
+    job.stream->Render(samples.data(), job.frames, job.host_rate_hz, [volume] { return volume; });
+  }
+  if (job.played_seconds) {
+    const auto& of = job.played_seconds_of;
+    job.played_seconds->set_value(of ? of->played_frames / of->card_rate_hz : 0.0);
+  }
+  // The last hold on a freed tune may go here, outside the locks.
+  job.stream.reset();
+  job.played_seconds_of.reset();
+}
+
+std::shared_future<double> ModulePlayer::PlayedSecondsLater() {
+  if (!background_) {
+    std::promise<double> now;
+    now.set_value(played_seconds());
+    return now.get_future().share();
+  }
+  MixJob job;
+  job.played_seconds = std::make_shared<std::promise<double>>();
+  std::shared_future<double> seconds = job.played_seconds->get_future().share();
+  {
+    std::lock_guard lock(mutex_);
+    job.played_seconds_of = stream_;
+  }
+  Queue(std::move(job));
+  return seconds;
 }
 
 void ModulePlayer::MixInBackground(std::size_t frames) {
@@ -163,11 +214,7 @@ void ModulePlayer::MixInBackground(std::size_t frames) {
       if (frames > 0) stream_->started = true;
     }
   }
-  {
-    std::lock_guard lock(mix_mutex_);
-    mix_jobs_.push_back(std::move(job));
-  }
-  mix_changed_.notify_all();
+  Queue(std::move(job));
 }
 
 std::size_t ModulePlayer::TakeMixed(std::vector<std::int16_t>& out) {
@@ -193,12 +240,7 @@ void ModulePlayer::MixerThread() {
     mix_jobs_.pop_front();
     mixing_job_ = true;
     lock.unlock();
-    samples.assign(2 * job.frames, 0);
-    if (job.stream) {
-      const std::uint8_t volume = job.music_volume;
-      job.stream->Render(samples.data(), job.frames, job.host_rate_hz, [volume] { return volume; });
-      job.stream.reset();  // the last hold on a freed tune goes here, outside the lock
-    }
+    RunMixJob(job, samples);
     lock.lock();
     if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
     mixing_job_ = false;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -62,6 +63,8 @@ class ModulePlayer {
   std::size_t TakeMixed(std::vector<std::int16_t>& out);
   // Waits until everything queued so far is mixed.
   void WaitMixed() const;
+  // What played_seconds() gives at this moment, known once the mixing has caught up with it.
+  std::shared_future<double> PlayedSecondsLater();
 
   // --- program side (the Machine charges the gateway cost and forwards) ---
 
@@ -103,6 +106,9 @@ class ModulePlayer {
   std::shared_ptr<Stream> MakeStream(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                                      std::uint32_t rate_hz) const;
   void MixerThread();
+  struct MixJob;
+  void Queue(MixJob job);
+  static void RunMixJob(MixJob& job, std::vector<std::int16_t>& samples);
 
   mutable std::mutex mutex_;
   std::shared_ptr<Stream> stream_;  // under mutex_; the background mixer may hold it too
@@ -116,6 +122,9 @@ class ModulePlayer {
     std::size_t frames = 0;
     std::uint32_t host_rate_hz = 0;
     std::uint8_t music_volume = 0;
+    // Asked for the played seconds of this tune (none: 0) once the frames before are mixed.
+    std::shared_ptr<std::promise<double>> played_seconds;
+    std::shared_ptr<Stream> played_seconds_of;
   };
   bool background_ = false;
   bool keep_mixed_ = false;
