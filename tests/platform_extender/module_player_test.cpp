@@ -279,8 +279,9 @@ TEST_F(PlayerTest, AfterTheLastOrderGoesOnWithTheFirstWhateverTheRestartByte) {
 
 // Mixing in the background gives sample for sample what mixing as it goes gives, through volume
 // changes, a stop, a start again from the beginning, a free and a new load; and the played
-// seconds asked for at a moment are those of that moment. The whole run is queued before any of
-// it is mixed, so nothing of a later moment can leak into an earlier one.
+// seconds asked for at a moment are those of that moment, also when the samples are dropped (and
+// no filter is built). The whole run is queued before any of it is mixed, so nothing of a later
+// moment can leak into an earlier one.
 TEST_F(PlayerTest, MixingInTheBackgroundGivesWhatMixingAsItGoesGives) {
   using Step = std::function<void(ModulePlayer&)>;
   const Step load = [&](ModulePlayer& p) { ASSERT_TRUE(LoadAndStart(p, "tune.mod")); };
@@ -296,16 +297,20 @@ TEST_F(PlayerTest, MixingInTheBackgroundGivesWhatMixingAsItGoesGives) {
       {[](ModulePlayer& p) { p.PlayerFree(); }, 0.05},
       {load, 0.1},
   };
-  ModulePlayer later;
+  ModulePlayer later, dropped;
   later.UseBackgroundMixing(true);
-  std::vector<std::shared_future<double>> seconds_later;
+  dropped.UseBackgroundMixing(false);
+  std::vector<std::shared_future<double>> seconds_later, seconds_dropped;
   for (const auto& [step, seconds] : run) {
     step(later);
+    step(dropped);
     const auto frames = static_cast<std::size_t>(seconds * kHostRate);
     for (std::size_t at = 0; at < frames; at += 512) {
       later.MixInBackground(std::min<std::size_t>(512, frames - at));
+      dropped.MixInBackground(std::min<std::size_t>(512, frames - at));
     }
     seconds_later.push_back(later.PlayedSecondsLater());
+    seconds_dropped.push_back(dropped.PlayedSecondsLater());
   }
   ModulePlayer now;
   std::vector<std::int16_t> expected;
@@ -324,7 +329,10 @@ TEST_F(PlayerTest, MixingInTheBackgroundGivesWhatMixingAsItGoesGives) {
   EXPECT_GT(Rms(expected), 1000.0);
   for (std::size_t i = 0; i < seconds_now.size(); ++i) {
     EXPECT_EQ(seconds_later[i].get(), seconds_now[i]) << i;
+    EXPECT_EQ(seconds_dropped[i].get(), seconds_now[i]) << i;
   }
+  dropped.WaitMixed();
+  EXPECT_EQ(dropped.TakeMixed(got), 0u);
 }
 
 TEST_F(PlayerTest, ReadsFlt8AsTheDecoderDoesAndPlaysIt) {

@@ -41,14 +41,15 @@ struct ModulePlayer::Stream {
   openmpt::ext::interactive* interactive = nullptr;
   std::uint32_t card_rate_hz = 0;
   std::atomic<bool> started{false};  // has rendered (or been queued to) since it was built
-  // The interpolation filter is set: at once for a host that mixes as it goes, on the mixing
-  // thread for one that mixes in the background (building its tables takes milliseconds).
-  bool configured = false;
+  // The interpolation filter is set at once for a host that mixes as it goes, and on the mixing
+  // thread, before the first chunk, for one that mixes in the background (building its tables
+  // takes milliseconds).
+  bool filter_pending = false;
 
-  void Configure() {
+  void SetFilter() {
     module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
                              kInterpolationTaps);
-    configured = true;
+    filter_pending = false;
   }
 
   // Card-rate frames rendered but not yet consumed by the resampler.
@@ -60,7 +61,7 @@ struct ModulePlayer::Stream {
   double played_frames = 0.0;
 
   void RenderChunk(std::uint8_t music_volume) {
-    if (!configured) Configure();
+    if (filter_pending) SetFilter();
     // At most one tick at a time, so a volume change lands on the next tick.
     const std::int32_t tempo = std::max<std::int32_t>(module->get_current_tempo(), 32);
     const std::size_t tick_frames =
@@ -286,7 +287,13 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
       stream->module->get_interface(openmpt::ext::interactive_id));
   if (stream->interactive == nullptr) return nullptr;
   stream->module->set_repeat_count(-1);
-  if (!background_) stream->Configure();
+  if (!background_) {
+    stream->SetFilter();
+  } else {
+    // Mixed only to keep the tune's place and its played seconds, which the filter does not
+    // touch, when the samples are dropped: then it needs none.
+    stream->filter_pending = keep_mixed_;
+  }
   // A plain Sound Blaster is a mono card.
   const bool mono = card_.kind == CardKind::kSoundBlaster;
   stream->module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
