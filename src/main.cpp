@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/driver.h"
@@ -15,11 +17,15 @@
 #include "host/common/export.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
+#ifdef TARN_HOSTS_MODULE
+#include "host/hosts_module.h"
+#else
 #ifdef TARN_HAVE_TERMINAL
 #include "host/terminal/terminal_host.h"
 #endif
 #ifdef TARN_HAVE_WINDOW
 #include "host/window/window_host.h"
+#endif
 #endif
 
 namespace {
@@ -79,6 +85,61 @@ std::vector<std::filesystem::path> DataDirs() {
   if (fs::is_directory(installed, ec)) dirs.push_back(installed);
   return dirs;
 }
+
+#ifdef TARN_HOSTS_MODULE
+// The window and the terminal host come in a module of their own (host/hosts_module.h): beside
+// the program in the build folder, in lib/tarn of the prefix once installed.
+std::string HostsModulePath() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  if (ec || fs::equivalent(bin, TARN_BUILD_EXE_DIR, ec)) {
+    return (fs::path(TARN_BUILD_EXE_DIR) / tarn::host::kHostsModuleFile).string();
+  }
+  return (bin / TARN_MODULE_DIR_FROM_BIN / tarn::host::kHostsModuleFile)
+      .lexically_normal()
+      .string();
+}
+
+// Loaded when first needed; nothing, once it has said why, when it cannot be.
+const tarn::host::HostsModule* SdlHosts() {
+  static const tarn::host::HostsModule* const module = [] {
+    std::string why;
+    const auto* loaded = tarn::host::LoadHostsModule(HostsModulePath(), why);
+    if (loaded == nullptr) {
+      std::fprintf(stderr, "tarn: the window and the terminal cannot be used: %s\n", why.c_str());
+    }
+    return loaded;
+  }();
+  return module;
+}
+
+std::optional<tarn::host::ScaleMode> ScaleModeNamed(std::string_view name) {
+  return SdlHosts()->parse_scale(name);
+}
+std::optional<int> InWindow(const tarn::host::ProgramEntry& program,
+                            const tarn::host::WindowOptions& options) {
+  return SdlHosts() != nullptr ? SdlHosts()->run_window(program, options) : std::nullopt;
+}
+std::optional<int> InTerminal(const tarn::host::ProgramEntry& program) {
+  return SdlHosts() != nullptr ? SdlHosts()->run_terminal(program) : std::nullopt;
+}
+#else
+#ifdef TARN_HAVE_WINDOW
+std::optional<tarn::host::ScaleMode> ScaleModeNamed(std::string_view name) {
+  return tarn::host::ParseScaleMode(name);
+}
+std::optional<int> InWindow(const tarn::host::ProgramEntry& program,
+                            const tarn::host::WindowOptions& options) {
+  return tarn::host::RunWindow(program, options);
+}
+#endif
+#ifdef TARN_HAVE_TERMINAL
+std::optional<int> InTerminal(const tarn::host::ProgramEntry& program) {
+  return tarn::host::RunTerminal(program);
+}
+#endif
+#endif
 
 // Seconds of machine time as nanoseconds; nothing for what is not a positive number that the
 // nanosecond clock can hold.
@@ -216,7 +277,10 @@ int main(int argc, char** argv) {
 #ifdef TARN_HAVE_WINDOW
   tarn::host::WindowOptions window_options;
   if (scale) {
-    const auto mode = tarn::host::ParseScaleMode(*scale);
+#ifdef TARN_HOSTS_MODULE
+    if (SdlHosts() == nullptr) return 1;
+#endif
+    const auto mode = ScaleModeNamed(*scale);
     if (!mode) return Usage("--scale is sharp, integer or stretch, not \"" + *scale + "\"");
     window_options.scale = *mode;
   }
@@ -224,6 +288,8 @@ int main(int argc, char** argv) {
   if (scale) return Usage("this tarn was built without the window");
 #endif
 
+  // Every way on from here but the export plays a tune soon.
+  const std::jthread decoder = export_dir ? std::jthread() : tarn::platform::PrepareModuleDecoder();
   tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
   if (export_dir) {
     std::string error;
@@ -250,11 +316,11 @@ int main(int argc, char** argv) {
   }
 #ifdef TARN_HAVE_WINDOW
   if (!terminal) {
-    if (auto code = tarn::host::RunWindow(RunViewer, window_options)) return *code;
+    if (auto code = InWindow(RunViewer, window_options)) return *code;
   }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-  if (auto code = tarn::host::RunTerminal(RunViewer)) return *code;
+  if (auto code = InTerminal(RunViewer)) return *code;
 #endif
   if (terminal) {
     std::fputs("tarn: this is no terminal of 80 x 25 or more in the foreground\n", stderr);

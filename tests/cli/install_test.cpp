@@ -48,8 +48,8 @@ fs::path InstalledTarn::root_;
 
 TEST_F(InstalledTarn, PutsTheDataInShareAndNothingBesideTheBinary) {
   const fs::path usr = root_ / "usr";
-  for (const char* file :
-       {"bin/tarn", "share/tarn/tarn!_1.dat", "share/tarn/tarn!_2.dat", "share/tarn/OFL.txt"}) {
+  for (const char* file : {"bin/tarn", "lib/tarn/tarn-hosts.so", "share/tarn/tarn!_1.dat",
+                           "share/tarn/tarn!_2.dat", "share/tarn/OFL.txt"}) {
     EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
   }
   for (const auto& entry : fs::directory_iterator(usr / "bin")) {
@@ -70,6 +70,19 @@ TEST_F(InstalledTarn, PlaysTheFirstTuneFromAnEmptyFolder) {
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_GT(WavRms(root_ / "run.wav"), 300.0);
   EXPECT_TRUE(fs::is_empty(here));
+}
+
+// The window and the terminal come in a module beside the installed program's prefix: a moved
+// prefix still finds it, which the scale names it parses show.
+TEST_F(InstalledTarn, FindsItsWindowAndTerminalModule) {
+  const fs::path moved = root_.string() + "-moved";
+  fs::rename(root_, moved);
+  const ProcessResult run =
+      RunProcess({(moved / "usr/bin/tarn").string(), "--scale", "blurry"}, moved);
+  fs::rename(moved, root_);
+  EXPECT_EQ(run.code, 2) << run.err;
+  EXPECT_EQ(run.err.rfind("tarn: --scale is sharp, integer or stretch, not \"blurry\"\n", 0), 0u)
+      << run.err;
 }
 
 }  // namespace

@@ -301,6 +301,36 @@ TEST_F(HeadlessRun, OutputThatCannotBeWrittenEndsWithItsOwnCode) {
             std::string::npos);
 }
 
+// Shots are made in the background, but a failed one still ends the run where it was taken:
+// the shots before it are whole, none after it is written, and the audio ends at its moment.
+TEST_F(HeadlessRun, AShotThatCannotBeWrittenIsWhereTheOutputEnds) {
+  const std::string script = "frames 2\nshot a\nframes 70\nshot b\nframes 70\nshot c\nkey q\n";
+  ASSERT_EQ(Run(script, EchoProgram), 'q');
+  const std::string json = Read(dir_ / "out" / "b.json");
+  const auto at = json.find("\"machine_time_ns\": ");
+  ASSERT_NE(at, std::string::npos);
+  const std::uint64_t t = std::stoull(json.substr(at + 19));
+  const std::uint64_t frames_at_b =
+      t / 1'000'000'000 * 48000 + t % 1'000'000'000 * 48000 / 1'000'000'000;
+
+  fs::remove_all(dir_ / "out");
+  fs::create_directories(dir_ / "out" / "b.png");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(script, EchoProgram), host::kExitOutputFailed);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarn: script line 4: cannot write " + (dir_ / "out" / "b.png").string() + "\n");
+  for (const char* file : {"a.png", "a.txt", "a.json"}) {
+    EXPECT_TRUE(fs::exists(dir_ / "out" / file)) << file;
+  }
+  for (const char* file : {"b.txt", "b.json", "c.png", "c.txt", "c.json"}) {
+    EXPECT_FALSE(fs::exists(dir_ / "out" / file)) << file;
+  }
+  const std::string wav = Read(dir_ / "out.wav");
+  EXPECT_EQ(wav.size(), 44 + 4 * frames_at_b);
+  EXPECT_EQ(WavSizes(wav), std::make_pair(static_cast<std::uint32_t>(36 + 4 * frames_at_b),
+                                          static_cast<std::uint32_t>(4 * frames_at_b)));
+}
+
 TEST_F(HeadlessRun, AudioPastWhatAWavFileHoldsIsCutAndReported) {
   std::ofstream(dir_ / "script.txt") << "";
   host::HeadlessOptions options;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <libopenmpt/libopenmpt.hpp>
 
 #include "platform/extender/module_header.h"
@@ -273,6 +275,64 @@ TEST_F(PlayerTest, AfterTheLastOrderGoesOnWithTheFirstWhateverTheRestartByte) {
     EXPECT_LT(RmsBetween(out, loop_ms + 20, loop_ms + 90), 1.0) << what << ": not order 0";
     EXPECT_GT(RmsBetween(out, loop_ms + 105, loop_ms + 115), 1000.0) << what;
   }
+}
+
+// Mixing in the background gives sample for sample what mixing as it goes gives, through volume
+// changes, a stop, a start again from the beginning, a free and a new load; and the played
+// seconds asked for at a moment are those of that moment, also when the samples are dropped (and
+// no filter is built). The whole run is queued before any of it is mixed, so nothing of a later
+// moment can leak into an earlier one.
+TEST_F(PlayerTest, MixingInTheBackgroundGivesWhatMixingAsItGoesGives) {
+  using Step = std::function<void(ModulePlayer&)>;
+  const Step load = [&](ModulePlayer& p) { ASSERT_TRUE(LoadAndStart(p, "tune.mod")); };
+  const std::vector<std::pair<Step, double>> run = {
+      {load, 0.2},
+      {[](ModulePlayer& p) { p.musicVolume = 20; }, 0.1},
+      {[](ModulePlayer& p) {
+         p.musicVolume = 63;
+         p.PlayerStop();
+       },
+       0.05},
+      {[](ModulePlayer& p) { p.PlayerStart(); }, 0.2},
+      {[](ModulePlayer& p) { p.PlayerFree(); }, 0.05},
+      {load, 0.1},
+  };
+  ModulePlayer later, dropped;
+  later.UseBackgroundMixing(true);
+  dropped.UseBackgroundMixing(false);
+  std::vector<std::shared_future<double>> seconds_later, seconds_dropped;
+  for (const auto& [step, seconds] : run) {
+    step(later);
+    step(dropped);
+    const auto frames = static_cast<std::size_t>(seconds * kHostRate);
+    for (std::size_t at = 0; at < frames; at += 512) {
+      later.MixInBackground(std::min<std::size_t>(512, frames - at));
+      dropped.MixInBackground(std::min<std::size_t>(512, frames - at));
+    }
+    seconds_later.push_back(later.PlayedSecondsLater());
+    seconds_dropped.push_back(dropped.PlayedSecondsLater());
+  }
+  ModulePlayer now;
+  std::vector<std::int16_t> expected;
+  std::vector<double> seconds_now;
+  for (const auto& [step, seconds] : run) {
+    step(now);
+    const auto out = Mix(now, seconds);
+    expected.insert(expected.end(), out.begin(), out.end());
+    seconds_now.push_back(now.played_seconds());
+  }
+
+  later.WaitMixed();
+  std::vector<std::int16_t> got;
+  EXPECT_EQ(later.TakeMixed(got), expected.size() / 2);
+  EXPECT_EQ(got, expected);
+  EXPECT_GT(Rms(expected), 1000.0);
+  for (std::size_t i = 0; i < seconds_now.size(); ++i) {
+    EXPECT_EQ(seconds_later[i].get(), seconds_now[i]) << i;
+    EXPECT_EQ(seconds_dropped[i].get(), seconds_now[i]) << i;
+  }
+  dropped.WaitMixed();
+  EXPECT_EQ(dropped.TakeMixed(got), 0u);
 }
 
 TEST_F(PlayerTest, ReadsFlt8AsTheDecoderDoesAndPlaysIt) {

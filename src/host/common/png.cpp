@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -29,20 +31,27 @@ void PutChunk(std::vector<std::uint8_t>& out, const char type[4],
 bool ToPalette(std::span<const std::uint32_t> pixels, std::vector<std::uint32_t>& palette,
                std::vector<std::uint8_t>& indices) {
   indices.resize(pixels.size());
+  // Colours seen so far by a hash of their value, for the pixel that starts a new run.
+  constexpr std::size_t kSlots = 1024;  // four times the most colours a palette holds
+  std::array<std::uint32_t, kSlots> slot_colour{};
+  std::array<std::int16_t, kSlots> slot_index;
+  slot_index.fill(-1);
   std::uint32_t last_colour = 0;
   std::uint8_t last_index = 0;
   bool have_last = false;
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     const std::uint32_t c = pixels[i] & 0xFFFFFF;
     if (!have_last || c != last_colour) {  // pixels come in runs of one colour
-      std::size_t k = 0;
-      while (k < palette.size() && palette[k] != c) ++k;
-      if (k == palette.size()) {
+      std::size_t s = (c * 0x9E3779B1u) >> 22;
+      while (slot_index[s] >= 0 && slot_colour[s] != c) s = (s + 1) % kSlots;
+      if (slot_index[s] < 0) {
         if (palette.size() == 256) return false;
+        slot_colour[s] = c;
+        slot_index[s] = static_cast<std::int16_t>(palette.size());
         palette.push_back(c);
       }
       last_colour = c;
-      last_index = static_cast<std::uint8_t>(k);
+      last_index = static_cast<std::uint8_t>(slot_index[s]);
       have_last = true;
     }
     indices[i] = last_index;
@@ -52,8 +61,8 @@ bool ToPalette(std::span<const std::uint32_t> pixels, std::vector<std::uint32_t>
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
-              int height, std::string* error) {
+bool EncodePng(std::span<const std::uint32_t> pixels, int width, int height,
+               std::vector<std::uint8_t>& file, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error != nullptr) *error = why;
     return false;
@@ -73,21 +82,25 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   const int channels = palette.empty() ? 3 : 1;
   const std::size_t row_bytes = (static_cast<std::size_t>(width) * channels * bits + 7) / 8;
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(height) * (1 + row_bytes), 0);
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = raw.data() + static_cast<std::size_t>(y) * (1 + row_bytes) + 1;  // filter 0
-    const std::size_t first = static_cast<std::size_t>(y) * width;
-    for (int x = 0; x < width; ++x) {
-      if (palette.empty()) {
+  const auto w = static_cast<std::size_t>(width);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    std::uint8_t* row = raw.data() + y * (1 + row_bytes) + 1;  // after the filter byte, 0: none
+    const std::size_t first = y * w;
+    if (palette.empty()) {
+      for (std::size_t x = 0; x < w; ++x) {
         const std::uint32_t p = pixels[first + x];
         row[3 * x] = static_cast<std::uint8_t>(p >> 16);
         row[3 * x + 1] = static_cast<std::uint8_t>(p >> 8);
         row[3 * x + 2] = static_cast<std::uint8_t>(p);
-      } else if (bits == 8) {
-        row[x] = indices[first + x];
-      } else {
-        const int shift = x % 2 == 0 ? 4 : 0;  // the left pixel in the high nibble
-        row[x / 2] |= static_cast<std::uint8_t>(indices[first + x] << shift);
       }
+    } else if (bits == 8) {
+      std::copy_n(indices.data() + first, w, row);
+    } else {
+      const std::uint8_t* in = indices.data() + first;
+      for (std::size_t x = 0; x + 1 < w; x += 2) {  // the left pixel in the high nibble
+        row[x / 2] = static_cast<std::uint8_t>(in[x] << 4 | in[x + 1]);
+      }
+      if (w % 2 != 0) row[w / 2] = static_cast<std::uint8_t>(in[w - 1] << 4);
     }
   }
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
@@ -98,7 +111,7 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   }
   packed.resize(packed_size);
 
-  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   PutU32(header, static_cast<std::uint32_t>(width));
   PutU32(header, static_cast<std::uint32_t>(height));
@@ -116,10 +129,17 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   }
   PutChunk(file, "IDAT", packed);
   PutChunk(file, "IEND", {});
+  return true;
+}
 
+bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
+              int height, std::string* error) {
+  std::vector<std::uint8_t> file;
+  if (!EncodePng(pixels, width, height, file, error)) return false;
   if (!WriteFileAtomically(
           path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
-    return fail("cannot write " + path.string());
+    if (error != nullptr) *error = "cannot write " + path.string();
+    return false;
   }
   return true;
 }

@@ -9,13 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
+#include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"
 #include "host/headless/shot.h"
+#include "host/headless/shot_writer.h"
 
 namespace tarn::host {
 namespace {
@@ -77,7 +81,9 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::st
 class HeadlessLink final : public platform::HostLink {
  public:
   HeadlessLink(const HeadlessOptions& options, const Script& script)
-      : options_(options), script_(script) {}
+      : options_(options),
+        script_(script),
+        shots_(options.out_dir, std::clamp(std::thread::hardware_concurrency(), 2u, 5u) - 1) {}
 
   void Attach(platform::Machine& pc, WavWriter* wav, std::uint32_t rate_hz) {
     pc_ = &pc;
@@ -95,17 +101,31 @@ class HeadlessLink final : public platform::HostLink {
     while (mixed_frames_ < due) {
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(due - mixed_frames_, 4096));
-      buffer_.resize(n * 2);
-      pc_->player.Mix(buffer_.data(), n);
-      if (wav_ != nullptr) wav_->Write(buffer_);
+      pc_->player.MixInBackground(n);
       mixed_frames_ += n;
     }
+    WriteAudio();
   }
   StopReason stop_reason() const { return stop_; }
   const std::string& message() const { return message_; }
 
+  // Waits for the shots still being made. A shot that could not be written ends the run as it
+  // would have had it been written at once: with its message and code, and the audio file
+  // ending at the moment of that shot.
+  void FinishShots(int& code) {
+    pc_->player.WaitMixed();
+    shots_.Finish();
+    if (auto failure = shots_.failure()) {
+      stop_ = StopReason::kShotFailed;
+      message_ = "tarn: " + *failure;
+      code = kExitOutputFailed;
+    }
+    WriteAudio();
+  }
+
   void OnFrame(const platform::Picture&, bool) override {
     MixAudio();
+    CheckShots();
     if (pending_shot_ && --shot_frames_ == 0) TakeShot();
     if (frames_to_wait_ > 0 && --frames_to_wait_ == 0) {
       // The action after "frames" follows at once, so it can catch a transition midway.
@@ -124,6 +144,7 @@ class HeadlessLink final : public platform::HostLink {
 
   void OnInputWait() override {
     CheckStopSignal();
+    CheckShots();
     if (frames_to_wait_ > 0 || pending_shot_) return;
     if (!pc_->keyboard.empty() || pc_->dos.has_pending_scan()) {
       // Keys given and not yet read: the program has not really waited yet, unless it waits on
@@ -204,6 +225,32 @@ class HeadlessLink final : public platform::HostLink {
     throw platform::ProcessExit{code};
   }
 
+  // A shot written in the background failed: the run stops as soon as the host hears of it.
+  void CheckShots() {
+    if (!shots_.failed()) return;
+    Stop(StopReason::kShotFailed, kExitOutputFailed, "tarn: " + shots_.failure().value_or(""));
+  }
+
+  // Hands the audio to the file up to the moment of the oldest shot not yet written: should that
+  // shot fail, the file ends there, as the run does.
+  void WriteAudio() {
+    if (wav_ == nullptr) return;
+    taken_frames_ += pc_->player.TakeMixed(held_audio_);
+    const std::size_t written = shots_.written();
+    while (shots_known_written_ < written) {
+      shot_marks_.pop_front();
+      ++shots_known_written_;
+    }
+    const std::uint64_t held_from = taken_frames_ - held_audio_.size() / 2;
+    const std::uint64_t until =
+        shot_marks_.empty() ? taken_frames_ : std::min(taken_frames_, shot_marks_.front());
+    if (until <= held_from) return;
+    const auto samples = static_cast<std::ptrdiff_t>(2 * (until - held_from));
+    wav_->Write(
+        std::span<const std::int16_t>(held_audio_.data(), static_cast<std::size_t>(samples)));
+    held_audio_.erase(held_audio_.begin(), held_audio_.begin() + samples);
+  }
+
   void CheckStopSignal() {
     const int number = g_stop_signal;
     if (number == 0) return;
@@ -253,11 +300,11 @@ class HeadlessLink final : public platform::HostLink {
     const bool mazovia = !options_.mazovia_font.empty() &&
                          std::equal(options_.mazovia_font.begin(), options_.mazovia_font.end(),
                                     pc_->vga.font().begin(), pc_->vga.font().end());
-    std::string error;
-    if (!WriteShot(*pc_, options_.out_dir, a.name, mazovia, options_.program_state, error)) {
-      Stop(StopReason::kShotFailed, kExitOutputFailed,
-           "tarn: script line " + std::to_string(pending_shot_line_) + ": " + error);
-    }
+    MixAudio();
+    ShotContent shot = shots_.Blank();
+    CaptureShot(*pc_, mazovia, options_.program_state, shot);
+    if (wav_ != nullptr) shot_marks_.push_back(mixed_frames_);
+    shots_.Submit(a.name, pending_shot_line_, std::move(shot));
   }
 
   const HeadlessOptions& options_;
@@ -266,7 +313,13 @@ class HeadlessLink final : public platform::HostLink {
   WavWriter* wav_ = nullptr;
   std::uint32_t rate_hz_ = 0;
   std::uint64_t mixed_frames_ = 0;
-  std::vector<std::int16_t> buffer_;
+  std::uint64_t taken_frames_ = 0;  // mixed in the background and taken from the player
+  ShotWriter shots_;
+  // Audio mixed (in the player's background) but held back until the shots taken before it are
+  // written; the audio frame at which each shot not yet known written was taken, oldest first.
+  std::vector<std::int16_t> held_audio_;
+  std::deque<std::uint64_t> shot_marks_;
+  std::size_t shots_known_written_ = 0;
   std::size_t next_ = 0;
   std::uint64_t typed_ = 0;  // keystrokes given so far
   // The unread key count and keystrokes given at the last input wait that found keys unread.
@@ -317,6 +370,7 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   machine_options.environment =
       platform::MakeDosEnvironment(platform::ProcessVariable, !script.no_sound);
   platform::Machine pc(link, machine_options);
+  pc.player.UseBackgroundMixing(wav.is_open());
   link.Attach(pc, wav.is_open() ? &wav : nullptr, machine_options.audio_rate_hz);
   int code = 0;
   try {
@@ -330,6 +384,7 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
     if (auto stopped = link.RunAfterExit()) code = *stopped;
   }
   link.MixAudio();
+  link.FinishShots(code);
   if (link.stop_reason() != StopReason::kNone) std::fprintf(stderr, "%s\n", link.message().c_str());
   if (!wav.Close(error)) {
     std::fprintf(stderr, "tarn: %s\n", error.c_str());

@@ -1,10 +1,11 @@
 #include "host/headless/shot.h"
 
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "content/codepages.h"
 #include "host/common/atomic_file.h"
-#include "host/common/png.h"
 
 namespace tarn::host {
 namespace {
@@ -19,6 +20,15 @@ std::string Hex2(unsigned v) {
 
 std::string ScreenText(const platform::Machine& pc, bool mazovia) {
   const auto page = mazovia ? content::CodePage::kMazovia : content::CodePage::kCp437;
+  // Each byte's UTF-8 worked out once: a shot is taken while the machine waits.
+  std::array<std::string, 256> utf8;
+  for (unsigned b = 0; b < 256; ++b) {
+    // NUL and FFh draw blank: write them as spaces so the text shows what the eye sees.
+    const char32_t c =
+        (b == 0x00 || b == 0xFF) ? U' ' : content::ToUnicode(page, static_cast<std::uint8_t>(b));
+    content::AppendUtf8(utf8[b], c);
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
   const auto memory = pc.vga.memory();
   const unsigned start = pc.vga.latched_start_address();
   auto byte_at = [&](int row, int column, int which) {
@@ -27,26 +37,31 @@ std::string ScreenText(const platform::Machine& pc, bool mazovia) {
     return memory[cell * 2 + static_cast<unsigned>(which)];
   };
   std::string text;
+  text.reserve(25 * (80 * 3 + 1) + 1 + 25 * (80 * 2 + 1));
   for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) {
-      const std::uint8_t ch = byte_at(row, column, 0);
-      // NUL and FFh draw blank: write them as spaces so the text shows what the eye sees.
-      char32_t c = (ch == 0x00 || ch == 0xFF) ? U' ' : content::ToUnicode(page, ch);
-      content::AppendUtf8(text, c);
-    }
+    for (int column = 0; column < 80; ++column) text += utf8[byte_at(row, column, 0)];
     text += '\n';
   }
   text += '\n';
   for (int row = 0; row < 25; ++row) {
-    for (int column = 0; column < 80; ++column) text += Hex2(byte_at(row, column, 1));
+    for (int column = 0; column < 80; ++column) {
+      const std::uint8_t attribute = byte_at(row, column, 1);
+      text += kHex[attribute >> 4];
+      text += kHex[attribute & 15];
+    }
     text += '\n';
   }
   return text;
 }
 
-std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra) {
+namespace {
+
+// MachineStateJson up to the played seconds and after them.
+void StateJsonAround(const platform::Machine& pc, const StateWriter& extra, std::string& head,
+                     std::string& tail) {
   const auto& vga = pc.vga;
-  std::string j = "{\n";
+  std::string& j = head;
+  j = "{\n";
   j += "  \"machine_time_ns\": " + std::to_string(pc.clock.now_ns()) + ",\n";
   j += "  \"frame_count\": " + std::to_string(pc.frame_count()) + ",\n";
   j += "  \"crtc\": [";
@@ -81,23 +96,44 @@ std::string MachineStateJson(const platform::Machine& pc, const StateWriter& ext
        "\", \"card\": " + std::to_string(static_cast<int>(player.card().kind)) +
        ", \"musicVolume\": " + std::to_string(player.musicVolume.load()) +
        ", \"sampleVolume\": " + std::to_string(player.sampleVolume.load()) +
-       ", \"played_seconds\": " + std::to_string(player.played_seconds()) + "}";
+       ", \"played_seconds\": ";
+  tail = "}";
   std::string more = extra ? extra() : std::string();
-  if (!more.empty()) j += ",\n" + more;
-  j += "\n}\n";
-  return j;
+  if (!more.empty()) tail += ",\n" + more;
+  tail += "\n}\n";
 }
 
-bool WriteShot(const platform::Machine& pc, const std::filesystem::path& dir,
-               const std::string& name, bool mazovia, const StateWriter& extra,
-               std::string& error) {
-  const auto& picture = pc.vga.picture();
-  if (!WritePng(dir / (name + ".png"), picture.pixels, platform::Picture::kWidth,
-                platform::Picture::kHeight, &error)) {
+}  // namespace
+
+std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra) {
+  std::string head, tail;
+  StateJsonAround(pc, extra, head, tail);
+  return head + std::to_string(pc.player.played_seconds()) + tail;
+}
+
+std::string ShotContent::Json() const {
+  return json_head + std::to_string(played_seconds.get()) + json_tail;
+}
+
+void CaptureShot(platform::Machine& pc, bool mazovia, const StateWriter& extra, ShotContent& shot) {
+  const auto& pixels = pc.vga.picture().pixels;
+  shot.pixels.assign(pixels.begin(), pixels.end());
+  shot.text = ScreenText(pc, mazovia);
+  StateJsonAround(pc, extra, shot.json_head, shot.json_tail);
+  shot.played_seconds = pc.player.PlayedSecondsLater();
+}
+
+bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,
+                    std::span<const std::uint8_t> png, const ShotContent& shot,
+                    std::string& error) {
+  const std::filesystem::path png_path = dir / (name + ".png");
+  if (!WriteFileAtomically(
+          png_path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
+    error = "cannot write " + png_path.string();
     return false;
   }
-  if (!WriteFileAtomically(dir / (name + ".txt"), ScreenText(pc, mazovia)) ||
-      !WriteFileAtomically(dir / (name + ".json"), MachineStateJson(pc, extra))) {
+  if (!WriteFileAtomically(dir / (name + ".txt"), shot.text) ||
+      !WriteFileAtomically(dir / (name + ".json"), shot.Json())) {
     error = "cannot write the shot " + (dir / name).string();
     return false;
   }

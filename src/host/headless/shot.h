@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -20,8 +22,26 @@ using StateWriter = std::function<std::string()>;
 
 std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra);
 
-// Writes DIR/NAME.png, .txt and .json; false with a message on failure.
-bool WriteShot(const platform::Machine& pc, const std::filesystem::path& dir,
-               const std::string& name, bool mazovia, const StateWriter& extra, std::string& error);
+// What a shot shows, taken from the machine at the moment of the shot so that the files can be
+// made while the machine runs on.
+struct ShotContent {
+  std::vector<std::uint32_t> pixels;  // platform::Picture::kWidth x kHeight
+  std::string text;                   // ScreenText
+  // MachineStateJson, but for the player's played seconds, which come once the mixing has
+  // caught up with the moment of the shot.
+  std::string json_head, json_tail;
+  std::shared_future<double> played_seconds;
+
+  // The whole MachineStateJson; waits for the played seconds.
+  std::string Json() const;
+};
+
+// Fills `shot` from the machine; reuses the buffers it already has. The played seconds are
+// asked of the player for later.
+void CaptureShot(platform::Machine& pc, bool mazovia, const StateWriter& extra, ShotContent& shot);
+
+// Writes DIR/NAME.png (the file `png` holds), .txt and .json; false with a message on failure.
+bool WriteShotFiles(const std::filesystem::path& dir, const std::string& name,
+                    std::span<const std::uint8_t> png, const ShotContent& shot, std::string& error);
 
 }  // namespace tarn::host

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <new>
 #include <sstream>
+#include <system_error>
 
 #include "platform/extender/module_header.h"
 
@@ -38,7 +40,17 @@ struct ModulePlayer::Stream {
   std::unique_ptr<openmpt::module_ext> module;
   openmpt::ext::interactive* interactive = nullptr;
   std::uint32_t card_rate_hz = 0;
-  bool started = false;  // has rendered since it was built
+  std::atomic<bool> started{false};  // has rendered (or been queued to) since it was built
+  // The interpolation filter is set at once for a host that mixes as it goes, and on the mixing
+  // thread, before the first chunk, for one that mixes in the background (building its tables
+  // takes milliseconds).
+  bool filter_pending = false;
+
+  void SetFilter() {
+    module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                             kInterpolationTaps);
+    filter_pending = false;
+  }
 
   // Card-rate frames rendered but not yet consumed by the resampler.
   std::vector<float> chunk = std::vector<float>(kChunkFrames * 2);
@@ -49,6 +61,7 @@ struct ModulePlayer::Stream {
   double played_frames = 0.0;
 
   void RenderChunk(std::uint8_t music_volume) {
+    if (filter_pending) SetFilter();
     // At most one tick at a time, so a volume change lands on the next tick.
     const std::int32_t tempo = std::max<std::int32_t>(module->get_current_tempo(), 32);
     const std::size_t tick_frames =
@@ -77,13 +90,15 @@ struct ModulePlayer::Stream {
     ++chunk_pos;
   }
 
-  // Four-point Hermite resampling from the card rate to the host rate.
+  // Four-point Hermite resampling from the card rate to the host rate. `music_volume()` gives
+  // the volume at each tick.
+  template <typename Volume>
   void Render(std::int16_t* out, std::size_t frames, std::uint32_t host_rate_hz,
-              const std::atomic<std::uint8_t>& music_volume) {
+              const Volume& music_volume) {
     const double step = static_cast<double>(card_rate_hz) / host_rate_hz;
     for (std::size_t f = 0; f < frames; ++f) {
       while (phase >= 1.0) {
-        PullCardFrame(music_volume.load(std::memory_order_relaxed));
+        PullCardFrame(music_volume());
         phase -= 1.0;
       }
       const float t = static_cast<float>(phase);
@@ -101,8 +116,138 @@ struct ModulePlayer::Stream {
   }
 };
 
+std::jthread PrepareModuleDecoder() {
+  try {
+    return std::jthread([] {
+      // The decoder builds the shared tables before it looks at the data, so bytes it refuses do.
+      try {
+        std::ostringstream quiet;
+        const std::vector<std::uint8_t> nothing(4);
+        openmpt::module refused(nothing, quiet);
+      } catch (...) {  // openmpt::exception: refused, as meant; anything else: the load builds them
+      }
+    });
+  } catch (const std::system_error&) {  // no thread: the first load builds them
+    return {};
+  }
+}
+
 ModulePlayer::ModulePlayer() = default;
-ModulePlayer::~ModulePlayer() = default;
+
+ModulePlayer::~ModulePlayer() {
+  if (!mixer_.joinable()) return;
+  {
+    std::lock_guard lock(mix_mutex_);
+    stop_mixer_ = true;
+  }
+  mix_changed_.notify_all();
+  mixer_.join();
+}
+
+void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
+  std::lock_guard lock(mutex_);
+  if (background_) return;
+  keep_mixed_ = keep_samples;
+  background_ = true;
+  try {
+    mixer_ = std::thread([this] { MixerThread(); });
+  } catch (const std::system_error&) {  // no thread: each job is mixed as it is queued
+  }
+}
+
+void ModulePlayer::Queue(MixJob job) {
+  if (!mixer_.joinable()) {
+    std::vector<std::int16_t> samples;
+    RunMixJob(job, samples);
+    std::lock_guard lock(mix_mutex_);
+    if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
+    return;
+  }
+  {
+    std::lock_guard lock(mix_mutex_);
+    mix_jobs_.push_back(std::move(job));
+  }
+  mix_changed_.notify_all();
+}
+
+void ModulePlayer::RunMixJob(MixJob& job, std::vector<std::int16_t>& samples) {
+  samples.assign(2 * job.frames, 0);
+  if (job.stream) {
+    const std::uint8_t volume = job.music_volume;
+    job.stream->Render(samples.data(), job.frames, job.host_rate_hz, [volume] { return volume; });
+  }
+  if (job.played_seconds) {
+    const auto& of = job.played_seconds_of;
+    job.played_seconds->set_value(of ? of->played_frames / of->card_rate_hz : 0.0);
+  }
+  // The last hold on a freed tune may go here, outside the locks.
+  job.stream.reset();
+  job.played_seconds_of.reset();
+}
+
+std::shared_future<double> ModulePlayer::PlayedSecondsLater() {
+  if (!background_) {
+    std::promise<double> now;
+    now.set_value(played_seconds());
+    return now.get_future().share();
+  }
+  MixJob job;
+  job.played_seconds = std::make_shared<std::promise<double>>();
+  std::shared_future<double> seconds = job.played_seconds->get_future().share();
+  {
+    std::lock_guard lock(mutex_);
+    job.played_seconds_of = stream_;
+  }
+  Queue(std::move(job));
+  return seconds;
+}
+
+void ModulePlayer::MixInBackground(std::size_t frames) {
+  MixJob job;
+  job.frames = frames;
+  job.host_rate_hz = host_rate_hz_.load();
+  {
+    std::lock_guard lock(mutex_);
+    if (state_ == PlayerState::kPlaying && stream_ && job.host_rate_hz != 0 &&
+        card_.kind != CardKind::kNone) {
+      job.stream = stream_;
+      job.music_volume = musicVolume.load();
+      if (frames > 0) stream_->started = true;
+    }
+  }
+  Queue(std::move(job));
+}
+
+std::size_t ModulePlayer::TakeMixed(std::vector<std::int16_t>& out) {
+  std::lock_guard lock(mix_mutex_);
+  out.insert(out.end(), mixed_.begin(), mixed_.end());
+  const std::size_t frames = mixed_.size() / 2;
+  mixed_.clear();
+  return frames;
+}
+
+void ModulePlayer::WaitMixed() const {
+  std::unique_lock lock(mix_mutex_);
+  mix_changed_.wait(lock, [&] { return mix_jobs_.empty() && !mixing_job_; });
+}
+
+void ModulePlayer::MixerThread() {
+  std::vector<std::int16_t> samples;
+  std::unique_lock lock(mix_mutex_);
+  for (;;) {
+    mix_changed_.wait(lock, [&] { return stop_mixer_ || !mix_jobs_.empty(); });
+    if (mix_jobs_.empty()) return;
+    MixJob job = std::move(mix_jobs_.front());
+    mix_jobs_.pop_front();
+    mixing_job_ = true;
+    lock.unlock();
+    RunMixJob(job, samples);
+    lock.lock();
+    if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
+    mixing_job_ = false;
+    if (mix_jobs_.empty()) mix_changed_.notify_all();
+  }
+}
 
 void ModulePlayer::SetHostOutputRate(std::uint32_t rate_hz) {
   host_rate_hz_.store(rate_hz);
@@ -116,7 +261,8 @@ void ModulePlayer::Mix(std::int16_t* interleaved_stereo, std::size_t frames) {
     std::fill(interleaved_stereo, interleaved_stereo + 2 * frames, std::int16_t{0});
     return;
   }
-  stream_->Render(interleaved_stereo, frames, host_rate, musicVolume);
+  stream_->Render(interleaved_stereo, frames, host_rate,
+                  [&] { return musicVolume.load(std::memory_order_relaxed); });
 }
 
 SoundCard ModulePlayer::PlayerInit(std::uint16_t /*bx*/, std::uint16_t cx,
@@ -131,9 +277,9 @@ SoundCard ModulePlayer::PlayerInit(std::uint16_t /*bx*/, std::uint16_t cx,
   return card;
 }
 
-std::unique_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
+std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
     const std::shared_ptr<const std::vector<std::uint8_t>>& bytes, std::uint32_t rate_hz) const {
-  auto stream = std::make_unique<Stream>();
+  auto stream = std::make_shared<Stream>();
   stream->bytes = bytes;
   std::ostringstream quiet;  // libopenmpt's warnings have nowhere to go on a DOS screen
   stream->module = std::make_unique<openmpt::module_ext>(*bytes, quiet);
@@ -141,8 +287,13 @@ std::unique_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
       stream->module->get_interface(openmpt::ext::interactive_id));
   if (stream->interactive == nullptr) return nullptr;
   stream->module->set_repeat_count(-1);
-  stream->module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
-                                   kInterpolationTaps);
+  if (!background_) {
+    stream->SetFilter();
+  } else {
+    // Mixed only to keep the tune's place and its played seconds, which the filter does not
+    // touch, when the samples are dropped: then it needs none.
+    stream->filter_pending = keep_mixed_;
+  }
   // A plain Sound Blaster is a mono card.
   const bool mono = card_.kind == CardKind::kSoundBlaster;
   stream->module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
@@ -157,7 +308,7 @@ bool ModulePlayer::LoadModule(std::vector<std::uint8_t> bytes, std::uint32_t rat
   if (state() != PlayerState::kNone) return false;
   if (CheckModuleHeader(bytes)) return false;
   LoopToTheFirstOrder(bytes);
-  std::unique_ptr<Stream> stream;
+  std::shared_ptr<Stream> stream;
   try {
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
     stream = MakeStream(shared, rate_hz);
@@ -182,7 +333,7 @@ bool ModulePlayer::PlayerLoad(std::uint8_t /*flags*/, std::uint32_t rate_hz, con
 }
 
 void ModulePlayer::PlayerStart() {
-  std::unique_ptr<Stream> fresh;
+  std::shared_ptr<Stream> fresh;
   {
     std::lock_guard lock(mutex_);
     if (state_ != PlayerState::kLoaded) return;
@@ -206,7 +357,7 @@ void ModulePlayer::PlayerStart() {
     return;
   }
   if (!fresh) return;
-  std::unique_ptr<Stream> old;
+  std::shared_ptr<Stream> old;
   {
     std::lock_guard lock(mutex_);
     old = std::move(stream_);
@@ -221,7 +372,7 @@ void ModulePlayer::PlayerStop() {
 }
 
 void ModulePlayer::PlayerFree() {
-  std::unique_ptr<Stream> old;  // destroyed after the lock is let go
+  std::shared_ptr<Stream> old;  // destroyed after the lock is let go
   std::lock_guard lock(mutex_);
   old = std::move(stream_);
   state_ = PlayerState::kNone;
@@ -243,6 +394,7 @@ std::uint32_t ModulePlayer::mixing_rate_hz() const {
 }
 
 double ModulePlayer::played_seconds() const {
+  if (background_) WaitMixed();  // the count grows as the frames are mixed
   std::lock_guard lock(mutex_);
   return stream_ ? stream_->played_frames / stream_->card_rate_hz : 0.0;
 }

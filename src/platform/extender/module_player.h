@@ -7,13 +7,17 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/extender/dos_environment.h"
@@ -23,6 +27,11 @@
 namespace tarn::platform {
 
 enum class PlayerState { kNone, kLoaded, kPlaying };
+
+// Builds the tables every decoded module shares (about 15 ms of work, done once a process) on a
+// thread of its own, so that the first tune loaded finds them ready or nearly so. The thread is
+// joined when the returned object goes; a load meanwhile simply waits for the tables.
+std::jthread PrepareModuleDecoder();
 
 // The largest tune we read: a 32-channel module with 128 patterns and 31 full samples is
 // about 5 MiB. Anything bigger is treated as running out of memory.
@@ -42,6 +51,20 @@ class ModulePlayer {
   void SetHostOutputRate(std::uint32_t rate_hz);
   // Fills `frames` stereo frames at the host rate; silence unless a module is playing.
   void Mix(std::int16_t* interleaved_stereo, std::size_t frames);
+
+  // Mixing on a thread of the player's own, for a host that needs the samples only later (the
+  // headless one, which writes them to a file): call before the program starts. Each
+  // MixInBackground is then what a Mix at that moment would give, in the same order, with the
+  // state and volume of that moment; a tune's interpolation tables are built there too. Kept
+  // samples wait for TakeMixed; others are dropped.
+  void UseBackgroundMixing(bool keep_samples);
+  void MixInBackground(std::size_t frames);
+  // Appends the samples mixed in the background so far to `out`; returns how many frames.
+  std::size_t TakeMixed(std::vector<std::int16_t>& out);
+  // Waits until everything queued so far is mixed.
+  void WaitMixed() const;
+  // What played_seconds() gives at this moment, known once the mixing has caught up with it.
+  std::shared_future<double> PlayedSecondsLater();
 
   // --- program side (the Machine charges the gateway cost and forwards) ---
 
@@ -80,14 +103,38 @@ class ModulePlayer {
 
  private:
   struct Stream;
-  std::unique_ptr<Stream> MakeStream(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
+  std::shared_ptr<Stream> MakeStream(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                                      std::uint32_t rate_hz) const;
+  void MixerThread();
+  struct MixJob;
+  void Queue(MixJob job);
+  static void RunMixJob(MixJob& job, std::vector<std::int16_t>& samples);
 
   mutable std::mutex mutex_;
-  std::unique_ptr<Stream> stream_;  // under mutex_
+  std::shared_ptr<Stream> stream_;  // under mutex_; the background mixer may hold it too
   PlayerState state_ = PlayerState::kNone;
   SoundCard card_;
   std::atomic<std::uint32_t> host_rate_hz_{0};
+
+  // Background mixing.
+  struct MixJob {
+    std::shared_ptr<Stream> stream;  // none: silence
+    std::size_t frames = 0;
+    std::uint32_t host_rate_hz = 0;
+    std::uint8_t music_volume = 0;
+    // Asked for the played seconds of this tune (none: 0) once the frames before are mixed.
+    std::shared_ptr<std::promise<double>> played_seconds;
+    std::shared_ptr<Stream> played_seconds_of;
+  };
+  bool background_ = false;
+  bool keep_mixed_ = false;
+  mutable std::mutex mix_mutex_;
+  mutable std::condition_variable mix_changed_;
+  std::deque<MixJob> mix_jobs_;      // under mix_mutex_
+  bool mixing_job_ = false;          // under mix_mutex_: the thread is at a job
+  bool stop_mixer_ = false;          // under mix_mutex_
+  std::vector<std::int16_t> mixed_;  // under mix_mutex_
+  std::thread mixer_;
 };
 
 }  // namespace tarn::platform
