@@ -289,7 +289,8 @@ int main(int argc, char** argv) {
 #endif
 
   // Every way on from here but the export plays a tune soon.
-  const std::jthread decoder = export_dir ? std::jthread() : tarn::platform::PrepareModuleDecoder();
+  const tarn::platform::JoiningThread decoder =
+      export_dir ? tarn::platform::JoiningThread() : tarn::platform::PrepareModuleDecoder();
   tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
   if (export_dir) {
     std::string error;

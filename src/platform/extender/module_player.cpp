@@ -116,9 +116,9 @@ struct ModulePlayer::Stream {
   }
 };
 
-std::jthread PrepareModuleDecoder() {
+JoiningThread PrepareModuleDecoder() {
   try {
-    return std::jthread([] {
+    return JoiningThread(std::thread([] {
       // The decoder builds the shared tables before it looks at the data, so bytes it refuses do.
       try {
         std::ostringstream quiet;
@@ -126,7 +126,7 @@ std::jthread PrepareModuleDecoder() {
         openmpt::module refused(nothing, quiet);
       } catch (...) {  // openmpt::exception: refused, as meant; anything else: the load builds them
       }
-    });
+    }));
   } catch (const std::system_error&) {  // no thread: the first load builds them
     return {};
   }

@@ -28,10 +28,26 @@ namespace tarn::platform {
 
 enum class PlayerState { kNone, kLoaded, kPlaying };
 
+// A thread joined when it goes (std::jthread, which not every standard library we build with has).
+class JoiningThread {
+ public:
+  JoiningThread() = default;
+  explicit JoiningThread(std::thread thread) : thread_(std::move(thread)) {}
+  JoiningThread(JoiningThread&&) = default;
+  JoiningThread& operator=(JoiningThread&&) = delete;
+  ~JoiningThread() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 // Builds the tables every decoded module shares (about 15 ms of work, done once a process) on a
 // thread of its own, so that the first tune loaded finds them ready or nearly so. The thread is
-// joined when the returned object goes; a load meanwhile simply waits for the tables.
-std::jthread PrepareModuleDecoder();
+// joined when the returned object goes; a load meanwhile simply waits for the tables. Where no
+// thread can be made (a browser without threads), the first load builds them.
+JoiningThread PrepareModuleDecoder();
 
 // The largest tune we read: a 32-channel module with 128 patterns and 31 full samples is
 // about 5 MiB. Anything bigger is treated as running out of memory.
