@@ -112,13 +112,15 @@ class HeadlessRun : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   int Run(const std::string& script_text, const host::ProgramEntry& program,
-          std::uint64_t limit_ns = 10ull * 1'000'000'000) {
+          std::uint64_t limit_ns = 10ull * 1'000'000'000, bool draw_every_frame = false,
+          const std::string& out = "out") {
     std::ofstream(dir_ / "script.txt") << script_text;
     host::HeadlessOptions options;
     options.script = dir_ / "script.txt";
-    options.out_dir = dir_ / "out";
+    options.out_dir = dir_ / out;
     options.time_limit_ns = limit_ns;
-    options.audio_wav = dir_ / "out.wav";
+    options.audio_wav = dir_ / (out + ".wav");
+    options.draw_every_frame = draw_every_frame;
     return host::RunHeadless(options, program);
   }
   std::string Read(const fs::path& p) {
@@ -141,6 +143,41 @@ void EchoProgram(platform::Machine& pc) {
     if (last == 'q' || last == 0x1B) break;
   }
   pc.Exit(last);
+}
+
+// Every frame shows something new, and the bar colour moves in the middle of each, until Esc.
+void AnimatedProgram(platform::Machine& pc) {
+  pc.mouse.Reset();
+  for (;;) {
+    const std::uint64_t frame = pc.frame_count();
+    pc.vga.memory()[0] = static_cast<std::uint8_t>('0' + frame % 10);
+    pc.vga.memory()[2] = static_cast<std::uint8_t>('a' + frame / 10 % 26);
+    pc.vga.Out8(platform::vga_port::kDacWriteIndex, 7);
+    for (int i = 0; i < 3; ++i) pc.vga.Out8(platform::vga_port::kDacData, frame % 64);
+    if (pc.keyboard.CheckKey() && pc.keyboard.ReadKey() == 0x011B) pc.Exit(0);
+  }
+}
+
+// The machine draws only frames a shot may take: the shots must be those of a run that draws
+// every frame, wherever they stand (the first line, right after short and long waits, after
+// input, after idle, and after the program ended).
+TEST_F(HeadlessRun, ShotsAreThoseOfARunThatDrawsEveryFrame) {
+  const std::string script =
+      "shot first\nframes 1\nshot after-one\nframes 2\nshot after-two\nframes 9\n"
+      "shot after-nine\nkey Space\nframes 1\nshot input-one\nmove 3 3\nframes 2\n"
+      "shot input-two\nidle\nshot idle\nmove 5 5\nmove 6 6\nframes 1\nshot moves\n"
+      "frames 4\nkey Esc\nframes 1\nshot end-one\nframes 3\nshot end-three\n";
+  ASSERT_EQ(Run(script, AnimatedProgram, 10ull * 1'000'000'000, false, "lazy"), 0);
+  ASSERT_EQ(Run(script, AnimatedProgram, 10ull * 1'000'000'000, true, "every"), 0);
+  int shots = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "every")) {
+    const fs::path name = entry.path().filename();
+    ASSERT_TRUE(fs::exists(dir_ / "lazy" / name)) << name;
+    EXPECT_EQ(Read(dir_ / "lazy" / name), Read(entry.path())) << name;
+    ++shots;
+  }
+  EXPECT_EQ(shots, 3 * 10);
+  EXPECT_EQ(Read(dir_ / "lazy.wav"), Read(dir_ / "every.wav"));
 }
 
 TEST_F(HeadlessRun, EndsWithTheProgramsExitCodeAndWritesShots) {

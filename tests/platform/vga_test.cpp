@@ -2,6 +2,7 @@
 // shows for a given register state, line by line.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "pc_fixture.h"
@@ -594,6 +595,71 @@ TEST_F(VgaTest, AWriteRedrawsTheFrameOnlyWhereThePictureCanShowIt) {
     FinishFrame();
     EXPECT_EQ(host.changed_frames, changed + (c.redrawn ? 1 : 0)) << c.what;
   }
+}
+
+// A host that looks at no picture for a while turns drawing off. The machine must run as it
+// would, and a frame drawn from its start afterwards must be the frame an adapter that never
+// paused shows, even one that changed nothing since a frame whose drawing began part way.
+TEST(VgaDrawing, FramesDrawnAfterAPauseAreThoseOfAnAdapterThatNeverPaused) {
+  using namespace platform::vga_timing;
+  TestHost always_host, paused_host;
+  platform::Machine always(always_host, {}), paused(paused_host, {});
+  auto both = [&](const std::function<void(platform::Machine&)>& step) {
+    step(always);
+    step(paused);
+  };
+  auto run_to = [&](std::uint64_t frame, std::uint64_t line) {
+    both([&](platform::Machine& pc) {
+      pc.clock.Spend(NsAtDot(frame * kDotsPerFrame + line * kDotsPerLine) - pc.clock.now_ns());
+    });
+  };
+  auto write = [&](int cell, char ch, std::uint8_t attr) {
+    both([&](platform::Machine& pc) {
+      pc.vga.memory()[cell * 2] = static_cast<std::uint8_t>(ch);
+      pc.vga.memory()[cell * 2 + 1] = attr;
+    });
+  };
+  // Moves the split and the bar colour in the middle of a frame, as a wipe and a menu do.
+  auto mid_frame_changes = [&](std::uint8_t split, std::uint8_t green) {
+    both([&](platform::Machine& pc) {
+      pc.vga.Out16(platform::vga_port::kCrtcIndex,
+                   static_cast<std::uint16_t>(split << 8 | platform::crtc::kLineCompare));
+      pc.vga.Out8(platform::vga_port::kDacWriteIndex, 2);
+      pc.vga.Out8(platform::vga_port::kDacData, 0);
+      pc.vga.Out8(platform::vga_port::kDacData, green);
+      pc.vga.Out8(platform::vga_port::kDacData, 0);
+    });
+  };
+  for (int cell = 0; cell < 2000; ++cell) write(cell, static_cast<char>('A' + cell % 26), 0x12);
+  run_to(2, 0);
+  // Off for three frames whose registers change, then on from a frame's start; that frame
+  // changes nothing itself.
+  paused.vga.set_drawing(false);
+  const int drawn_before = paused_host.changed_frames;
+  for (std::uint64_t f = 2; f < 5; ++f) {
+    run_to(f, 100 + 20 * f);
+    mid_frame_changes(static_cast<std::uint8_t>(50 * f), static_cast<std::uint8_t>(10 * f));
+  }
+  run_to(5, 0);
+  EXPECT_EQ(paused_host.changed_frames, drawn_before) << "frames drawn while not drawing";
+  EXPECT_EQ(paused.clock.now_ns(), always.clock.now_ns());
+  paused.vga.set_drawing(true);
+  run_to(6, 0);
+  EXPECT_EQ(paused.vga.picture().pixels, always.vga.picture().pixels) << "frame 5";
+  // Off again while the memory changes, and on in the middle of frame 8 after a change in it:
+  // frame 8 is part wrong, frame 9, which changes nothing, must be right.
+  paused.vga.set_drawing(false);
+  write(9, 'z', 0x2A);
+  run_to(7, 150);
+  write(90, 'w', 0x3B);
+  run_to(8, 100);
+  mid_frame_changes(200, 20);
+  run_to(8, 180);
+  paused.vga.set_drawing(true);
+  run_to(10, 0);
+  EXPECT_EQ(paused.vga.picture().pixels, always.vga.picture().pixels) << "frame 9";
+  run_to(11, 0);
+  EXPECT_EQ(paused.vga.picture().pixels, always.vga.picture().pixels) << "frame 10";
 }
 
 }  // namespace

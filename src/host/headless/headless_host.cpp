@@ -89,6 +89,7 @@ class HeadlessLink final : public platform::HostLink {
     pc_ = &pc;
     wav_ = wav;
     rate_hz_ = rate_hz;
+    UpdateDrawing();
   }
 
   // The sound card's output up to the current machine time, in step with it.
@@ -133,6 +134,7 @@ class HeadlessLink final : public platform::HostLink {
       RunNextAction();
       after_frames_ = false;
     }
+    UpdateDrawing();
     if (pc_->clock.now_ns() >= options_.time_limit_ns) {
       Stop(StopReason::kTimeLimit, kExitTimeLimit,
            "tarn: the machine time limit of " +
@@ -293,6 +295,31 @@ class HeadlessLink final : public platform::HostLink {
     pending_shot_line_ = line;
     shot_frames_ = 2;
     if (after_frames_) TakeShot();
+  }
+
+  // Drawing pictures is most of what a run costs, and only shots look at them: the machine
+  // draws just the frames a shot may take, decided as each frame begins. A shot on its own takes
+  // the second frame to end after it is asked for, so drawing from the next frame on is in time.
+  // One right after "frames" takes the frame that ends the wait, which must be drawn from its
+  // start: from two frames before the wait ends, and for a short wait from the start of every
+  // frame in which the actions up to it may run.
+  void UpdateDrawing() {
+    pc_->vga.set_drawing(options_.draw_every_frame || ShotMayTakeNextFrame());
+  }
+  bool ShotMayTakeNextFrame() const {
+    if (pending_shot_) return true;
+    const auto& actions = script_.actions;
+    auto shot_at = [&](std::size_t i) {
+      return i < actions.size() && std::holds_alternative<action::Shot>(actions[i]);
+    };
+    if (frames_to_wait_ > 0) return frames_to_wait_ <= 2 && shot_at(next_);
+    for (std::size_t i = next_; i < actions.size(); ++i) {
+      if (std::holds_alternative<action::Shot>(actions[i])) return false;
+      if (const auto* frames = std::get_if<action::Frames>(&actions[i])) {
+        return frames->count <= 2 && shot_at(i + 1);
+      }
+    }
+    return false;
   }
   void TakeShot() {
     const action::Shot a = *pending_shot_;

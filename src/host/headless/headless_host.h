@@ -40,6 +40,8 @@ struct HeadlessOptions {
   StateWriter program_state;
   // The most sample bytes the audio file may hold; a WAV header counts no more.
   std::uint64_t audio_max_bytes = WavWriter::kMaxDataBytes;
+  // Draws every frame, also those no shot can take (to compare with; the shots are the same).
+  bool draw_every_frame = false;
 };
 
 using ProgramEntry = std::function<void(platform::Machine&)>;

@@ -277,6 +277,7 @@ void Vga::MarkStateChanged() {
 }
 
 void Vga::CatchUp() {
+  if (!drawing_on_) return;
   auto beam = vga_timing::BeamAt(clock_.now_ns());
   std::uint32_t target = 0;
   if (beam.frame == frame_) {
@@ -434,22 +435,30 @@ void Vga::RebuildColours() {
 
 bool Vga::FinishFrame(std::uint64_t retrace_start_ns) {
   (void)retrace_start_ns;
-  const bool memory_same = have_picture_ && ShownCellsSameAsLastFrame();
-  // A blink phase only matters while a blinking cell is on screen.
-  const bool blink_seen = blink_on_ != blink_on_at_last_frame_ && BlinkingCellShown();
-  const bool phases_same = !blink_seen && cursor_on_ == cursor_on_at_last_frame_;
-  const bool unchanged = !changed_this_frame_ && last_frame_uniform_ && memory_same && phases_same;
-  // With nothing blinking in view the picture is the same in either phase: take this one as
-  // drawn, so the next frames need not look for blinking cells again.
-  if (unchanged) blink_on_at_last_frame_ = blink_on_;
-  if (!unchanged) {
-    RenderLines(rendered_lines_, vga_timing::kVisibleLines);
-    std::swap(picture_, drawing_);
-    std::memcpy(memory_at_last_frame_->data(), memory_->data(), kMemoryBytes);
-    last_frame_uniform_ = !changed_this_frame_;
-    blink_on_at_last_frame_ = blink_on_;
-    cursor_on_at_last_frame_ = cursor_on_;
-    have_picture_ = true;
+  bool drawn = false;
+  if (drawing_on_) {
+    const bool memory_same = have_picture_ && ShownCellsSameAsLastFrame();
+    // A blink phase only matters while a blinking cell is on screen.
+    const bool blink_seen = blink_on_ != blink_on_at_last_frame_ && BlinkingCellShown();
+    const bool phases_same = !blink_seen && cursor_on_ == cursor_on_at_last_frame_;
+    const bool unchanged =
+        !changed_this_frame_ && last_frame_uniform_ && memory_same && phases_same;
+    // With nothing blinking in view the picture is the same in either phase: take this one as
+    // drawn, so the next frames need not look for blinking cells again.
+    if (unchanged) blink_on_at_last_frame_ = blink_on_;
+    if (!unchanged) {
+      RenderLines(rendered_lines_, vga_timing::kVisibleLines);
+      std::swap(picture_, drawing_);
+      std::memcpy(memory_at_last_frame_->data(), memory_->data(), kMemoryBytes);
+      last_frame_uniform_ = !changed_this_frame_;
+      blink_on_at_last_frame_ = blink_on_;
+      cursor_on_at_last_frame_ = cursor_on_;
+      have_picture_ = true;
+    }
+    drawn = !unchanged;
+  } else {
+    // Nothing drawn to compare with: the next frame drawn is drawn whole.
+    have_picture_ = false;
   }
 
   // The display takes up the start address for the next frame now, at the start of the vertical
@@ -471,7 +480,7 @@ bool Vga::FinishFrame(std::uint64_t retrace_start_ns) {
   const bool cursor_enabled = !(crtc_[crtc::kCursorStart] & 0x20);
   cursor_on_ = cursor_enabled ? (frame_counter_ / 8) % 2 == 0 : cursor_on_;
   changed_this_frame_ = next_changes;
-  return !unchanged;
+  return drawn;
 }
 
 std::vector<std::uint32_t> RenderTextCells(std::span<const std::uint8_t> cells, int columns,

@@ -83,8 +83,16 @@ class Vga {
 
   // Called by the machine at the start of every vertical retrace: finishes the frame and latches
   // the start address for the next one (the preset row scan is latched as that frame begins).
-  // Returns whether the picture differs from the frame before.
+  // Returns whether the picture differs from the frame before (never, while not drawing).
   bool FinishFrame(std::uint64_t retrace_start_ns);
+
+  // Whether frames are drawn (on from the start). A host that looks at no picture for a while,
+  // a headless run between its shots, turns drawing off: the machine runs exactly as before, and
+  // only the picture is left as it was. A frame is whole only when drawing was on from its
+  // start (one begun while off shows the state it ends with); the first frame drawn after a
+  // pause is drawn in full.
+  void set_drawing(bool on) { drawing_on_ = on; }
+  bool drawing() const { return drawing_on_; }
 
   // Read-only views for hosts and tests. The picture is the last whole frame shown.
   const Picture& picture() const { return *picture_; }
@@ -165,6 +173,7 @@ class Vga {
   bool changed_this_frame_ = true;   // a visible state change happened during this frame
   bool last_frame_uniform_ = false;  // the last drawn frame saw no change while it was drawn
   bool have_picture_ = false;
+  bool drawing_on_ = true;
   std::unique_ptr<std::array<std::uint8_t, kMemoryBytes>> memory_at_last_frame_;
   bool blink_on_at_last_frame_ = false;
   bool cursor_on_at_last_frame_ = false;
