@@ -119,28 +119,16 @@ BENCHMARK_CAPTURE(ScaleFrame, sharp, tarn::host::ScaleMode::kSharp)
 BENCHMARK_CAPTURE(ScaleFrame, stretch, tarn::host::ScaleMode::kStretch)
     ->Args({1280, 960})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(PresentChangedFrameOwnScaler)
-    ->Args({1280, 960, 400})
-    ->Args({1280, 960, 16})
-    ->Args({1920, 1080, 400})
-    ->Args({3840, 2160, 400})
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+// Window sizes and changed rows: a scroll and a moving bar at the default size, full HD, 4K.
+void PresentSizes(benchmark::internal::Benchmark* b) {
+  b->Args({1280, 960, 400})->Args({1280, 960, 16})->Args({1920, 1080, 400});
+  b->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+}
+
+BENCHMARK(PresentChangedFrameOwnScaler)->Apply(PresentSizes)->Args({3840, 2160, 400});
 BENCHMARK_CAPTURE(PresentChangedFrame, software, "software")
-    ->Args({1280, 960, 400})
-    ->Args({1280, 960, 16})
-    ->Args({1920, 1080, 400})
-    ->Args({3840, 2160, 400})
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK_CAPTURE(PresentChangedFrame, opengl, "opengl")
-    ->Args({1280, 960, 400})
-    ->Args({1280, 960, 16})
-    ->Args({1920, 1080, 400})
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+    ->Apply(PresentSizes)
+    ->Args({3840, 2160, 400});
+BENCHMARK_CAPTURE(PresentChangedFrame, opengl, "opengl")->Apply(PresentSizes);
 
 }  // namespace

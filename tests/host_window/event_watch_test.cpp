@@ -63,6 +63,14 @@ TEST(QuietFrames, QuietAfterASecondWithoutChangeOrInput) {
   for (int frame = 0; frame < QuietFrames::kQuietAfter; ++frame) quiet.Frame(false);
   quiet.Input();
   EXPECT_FALSE(quiet.quiet()) << "input";
+  // Quiet, a frame not yet due sleeps until the last frame of the wake-up is due; an overdue one
+  // (the machine catching up) or one where input could not wake the host sleeps to its own time.
+  for (int frame = 0; frame < QuietFrames::kQuietAfter; ++frame) quiet.Frame(false);
+  EXPECT_EQ(quiet.SleepUntilNs(true, 100, 200, 900), 900);
+  EXPECT_EQ(quiet.SleepUntilNs(true, 200, 200, 900), 200);
+  EXPECT_EQ(quiet.SleepUntilNs(false, 100, 200, 900), 200);
+  quiet.Frame(true);
+  EXPECT_EQ(quiet.SleepUntilNs(true, 100, 200, 900), 200);
   // The frames slept through stay inside what the pacer lets the machine lag.
   EXPECT_LT((QuietFrames::kFramesPerWake - 1) * 14'268'000, Pacer::kMaxLag_ns);
 }

@@ -62,9 +62,10 @@ class Pacer {
 
 // On a screen that has not changed for a while, the host need not wake for every frame: it
 // sleeps through several and then runs them one after another. The machine falls behind wall
-// time by those frames (never ahead of it), input still wakes the host at once and reaches the
-// program at the same frame as before, and a frame whose picture changed is shown when due; only
-// a change in one of the frames slept through shows up to a few frames late.
+// time by those frames (never ahead of it); input still wakes the host at once and reaches the
+// program at the next frame the machine comes to, which then catches up at once; a frame whose
+// picture changed is shown when due; only a change in one of the frames slept through shows up to
+// a few frames late.
 class QuietFrames {
  public:
   // A second without a changed picture or input before the host sleeps longer.
@@ -75,6 +76,15 @@ class QuietFrames {
   void Frame(bool changed) { quiet_ = changed ? 0 : quiet_ + 1; }
   void Input() { quiet_ = 0; }
   bool quiet() const { return quiet_ >= kQuietAfter; }
+
+  // Until when to sleep at a frame due at `due_ns` (wall time `now_ns`), given when the last of
+  // the frames one wake-up runs is due: that late when quiet and input can wake the host
+  // (`wakes`), unless the frame is overdue already (the machine is catching up a wake-up's
+  // frames).
+  std::int64_t SleepUntilNs(bool wakes, std::int64_t now_ns, std::int64_t due_ns,
+                            std::int64_t last_of_wake_ns) const {
+    return quiet() && wakes && now_ns < due_ns ? last_of_wake_ns : due_ns;
+  }
 
  private:
   int quiet_ = 0;

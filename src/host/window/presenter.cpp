@@ -24,13 +24,19 @@ SDL_Rect ToSdl(const Rect& r) {
   return {r.x, r.y, r.w, r.h};
 }
 
+// The black bars around the picture as SDL rectangles; returns how many.
+int BarRects(Size area, const Rect& picture, SDL_Rect (&out)[4]) {
+  const Bars bars = BarsAround(area, picture);
+  for (int i = 0; i < bars.count; ++i) out[i] = ToSdl(bars.rects[i]);
+  return bars.count;
+}
+
 // Black only where the picture is not: clearing the whole area would double the work.
 void FillBars(SDL_Renderer* renderer, Size area, const Rect& picture) {
-  const Bars bars = BarsAround(area, picture);
   SDL_Rect fills[4];
-  for (int i = 0; i < bars.count; ++i) fills[i] = ToSdl(bars.rects[i]);
+  const int count = BarRects(area, picture, fills);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  if (bars.count > 0) SDL_RenderFillRects(renderer, fills, bars.count);
+  if (count > 0) SDL_RenderFillRects(renderer, fills, count);
 }
 
 class RendererPresenter final : public Presenter {
@@ -185,10 +191,10 @@ class SurfacePresenter final : public Presenter {
     scaler_.Scale(*picture_, out, origin, pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
-      const Bars bars = BarsAround(area, r);
       SDL_Rect fills[4];
-      for (int i = 0; i < bars.count; ++i) fills[i] = ToSdl(bars.rects[i]);
-      if (bars.count > 0) SDL_FillRects(surface, fills, bars.count, 0);
+      if (const int count = BarRects(area, r, fills); count > 0) {
+        SDL_FillRects(surface, fills, count, 0);
+      }
       SDL_UpdateWindowSurface(window_);
     } else {
       const SDL_Rect band{r.x, r.y + out.first, r.w, out.count};

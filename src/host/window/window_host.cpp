@@ -13,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -117,15 +116,14 @@ class WindowLink final : public platform::HostLink {
     const std::int64_t now_ns = WallNs();
     const std::int64_t due_ns = pacer_.Due(retrace_ns, now_ns);
     quiet_.Frame(changed || !uploaded_);
-    if (quiet_.quiet() && events_.watching() && now_ns < due_ns) {
-      // Nothing to show: sleep through the next few frames as well, unless input comes.
-      const std::uint64_t later_ns =
-          platform::vga_timing::RetraceStartNs(frame + QuietFrames::kFramesPerWake - 1);
-      if (events_.SleepUntilInput(due_ns + static_cast<std::int64_t>(later_ns - retrace_ns),
-                                  stop)) {
-        quiet_.Input();
-      }
-    }
+    const std::uint64_t last_ns =
+        platform::vga_timing::RetraceStartNs(frame + QuietFrames::kFramesPerWake - 1);
+    const std::int64_t sleep_ns =
+        quiet_.SleepUntilNs(events_.watching(), now_ns, due_ns,
+                            due_ns + static_cast<std::int64_t>(last_ns - retrace_ns));
+    // Past this frame's time only while quiet: sleep through the next few frames too, unless
+    // input comes.
+    if (sleep_ns > due_ns && events_.SleepUntilInput(sleep_ns, stop)) quiet_.Input();
     SleepUntil(due_ns, stop);
     // The picture first: it is the machine's already, and events (the first frame's most of all,
     // with the window just mapped) take a while to handle.

@@ -92,7 +92,6 @@ class Vga {
   // start (one begun while off shows the state it ends with); the first frame drawn after a
   // pause is drawn in full.
   void set_drawing(bool on) { drawing_on_ = on; }
-  bool drawing() const { return drawing_on_; }
 
   // Read-only views for hosts and tests. The picture is the last whole frame shown.
   const Picture& picture() const { return *picture_; }
