@@ -56,7 +56,7 @@ std::string ScreenText(const platform::Machine& pc, bool mazovia) {
 
 namespace {
 
-// MachineStateJson up to the played seconds and after them.
+// The shot's state as JSON up to the played seconds, and after them.
 void StateJsonAround(const platform::Machine& pc, const StateWriter& extra, std::string& head,
                      std::string& tail) {
   const auto& vga = pc.vga;
@@ -104,12 +104,6 @@ void StateJsonAround(const platform::Machine& pc, const StateWriter& extra, std:
 }
 
 }  // namespace
-
-std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra) {
-  std::string head, tail;
-  StateJsonAround(pc, extra, head, tail);
-  return head + std::to_string(pc.player.played_seconds()) + tail;
-}
 
 std::string ShotContent::Json() const {
   return json_head + std::to_string(played_seconds.get()) + json_tail;

@@ -20,19 +20,18 @@ std::string ScreenText(const platform::Machine& pc, bool mazovia);
 // Extra fields a program adds to a shot's state (its records), as JSON members without braces.
 using StateWriter = std::function<std::string()>;
 
-std::string MachineStateJson(const platform::Machine& pc, const StateWriter& extra);
-
 // What a shot shows, taken from the machine at the moment of the shot so that the files can be
 // made while the machine runs on.
 struct ShotContent {
   std::vector<std::uint32_t> pixels;  // platform::Picture::kWidth x kHeight
   std::string text;                   // ScreenText
-  // MachineStateJson, but for the player's played seconds, which come once the mixing has
-  // caught up with the moment of the shot.
+  // The machine's state as JSON (registers, mouse, keyboard, player, the program's records), but
+  // for the player's played seconds, which come once the mixing has caught up with the moment of
+  // the shot.
   std::string json_head, json_tail;
   std::shared_future<double> played_seconds;
 
-  // The whole MachineStateJson; waits for the played seconds.
+  // The whole state; waits for the played seconds.
   std::string Json() const;
 };
 
