@@ -42,12 +42,18 @@ std::vector<std::uint8_t> WriteModule(const Module& module) {
     for (std::size_t i = 0; i < sample.name.size() && i < 22; ++i) {
       out[at + i] = static_cast<std::uint8_t>(sample.name[i]);
     }
+    const bool loop_fits =
+        sample.looped ? sample.loop_start >= 0 && sample.loop_start % 2 == 0 &&
+                            static_cast<std::size_t>(sample.loop_start) < sample.data.size()
+                      : sample.loop_start == 0;
+    if (!loop_fits) throw std::runtime_error("loop outside the sample: " + sample.name);
     const std::uint32_t words = static_cast<std::uint32_t>(sample.data.size() / 2);
+    const std::uint32_t loop_words = static_cast<std::uint32_t>(sample.loop_start / 2);
     Put16(out, at + 22, words);
     out[at + 24] = 0;
     out[at + 25] = sample.volume;
-    Put16(out, at + 26, 0);
-    Put16(out, at + 28, sample.looped ? words : 1);
+    Put16(out, at + 26, sample.looped ? loop_words : 0);
+    Put16(out, at + 28, sample.looped ? words - loop_words : 1);
   }
   out[950] = static_cast<std::uint8_t>(module.orders.size());
   out[951] = 0x7F;

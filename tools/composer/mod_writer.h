@@ -25,7 +25,8 @@ struct Sample {
   std::string name;
   std::vector<std::int8_t> data;  // even length
   std::uint8_t volume = 64;
-  bool looped = false;  // looped whole, else one-shot
+  bool looped = false;  // looped from loop_start to the end, else one-shot
+  int loop_start = 0;   // bytes, even
 };
 
 struct Module {

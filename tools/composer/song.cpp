@@ -1,5 +1,6 @@
 #include "song.h"
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -57,6 +58,37 @@ std::string_view SplitVolume(std::string_view token, int& volume) {
   volume = std::stoi(std::string(token.substr(colon + 1)));
   if (volume < 0 || volume > 64) throw std::runtime_error("volume outside 0..64");
   return token.substr(0, colon);
+}
+
+struct Token {
+  std::string_view head;
+  int volume = -1;  // -1: none given
+  int effect = -1;  // -1: none given
+  std::uint8_t param = 0;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  throw std::runtime_error(std::string("not an upper-case hex digit: ") + c);
+}
+
+// "A4:40", "./E93", "C5/340": the note or letter, its volume and its effect column.
+Token ParseToken(std::string_view text) {
+  Token token;
+  const std::size_t slash = text.find('/');
+  if (slash != std::string_view::npos) {
+    const std::string_view column = text.substr(slash + 1);
+    if (column.size() != 3)
+      throw std::runtime_error("effect column of three digits: " + std::string(text));
+    token.effect = HexDigit(column[0]);
+    token.param = static_cast<std::uint8_t>(HexDigit(column[1]) * 16 + HexDigit(column[2]));
+    text = text.substr(0, slash);
+  }
+  token.head = SplitVolume(text, token.volume);
+  if (token.volume >= 0 && token.effect >= 0)
+    throw std::runtime_error("a volume and an effect in one cell: " + std::string(text));
+  return token;
 }
 
 }  // namespace
@@ -136,42 +168,51 @@ void Song::Track(int p, int channel, const Voice& voice, const std::vector<std::
     const std::vector<std::string> tokens = Tokens(bars[b]);
     for (int r = 0; r < 16; ++r) {
       const int row = (first_bar + static_cast<int>(b)) * 16 + r;
-      int volume;
-      const std::string_view token = SplitVolume(tokens[static_cast<std::size_t>(r)], volume);
+      const Token token = ParseToken(tokens[static_cast<std::size_t>(r)]);
+      const std::string_view head = token.head;
+      auto written = [&] {
+        if (token.effect >= 0)
+          Effect(p, row, channel, static_cast<std::uint8_t>(token.effect), token.param);
+        if (token.volume >= 0)
+          Effect(p, row, channel, 0xC, static_cast<std::uint8_t>(token.volume));
+        return token.effect >= 0 || token.volume >= 0;
+      };
       Cell& cell = At(p, row, channel);
       int midi = 0;
       int sample = voice.sample;
-      bool note = false;
-      if (token == ".") {
-        if (rows_held >= 0 && ++rows_held >= voice.vibrato_delay && voice.vibrato != 0) {
+      if (head == ".") {
+        if (rows_held >= 0) ++rows_held;
+        if (!written() && rows_held >= voice.vibrato_delay && voice.vibrato != 0) {
           Effect(p, row, channel, 0x4, voice.vibrato);
         }
         continue;
-      } else if (token == "x") {
-        Effect(p, row, channel, 0xC, 0);
-        rows_held = -1;
+      }
+      if (head == "x" || head == "_") {
+        if (token.effect >= 0 || token.volume >= 0)
+          throw std::runtime_error("a cut or a fade takes no effect of its own");
+        if (head == "x") {
+          Effect(p, row, channel, 0xC, 0);
+          rows_held = -1;
+        } else {
+          Effect(p, row, channel, 0xA, voice.fade);
+        }
         continue;
-      } else if (token == "_") {
-        Effect(p, row, channel, 0xA, voice.fade);
-        continue;
-      } else if (ParsePitch(token, midi)) {
-        note = true;
-      } else if (token.size() == 1) {
-        if (chords.empty()) throw std::runtime_error("degree without chords");
+      }
+      if (!ParsePitch(head, midi)) {
+        if (head.size() != 1 || chords.empty())
+          throw std::runtime_error("bad token " + std::string(head));
         const Chord chord = ParseChord(chords.at(b));
-        midi = ChordMidi(voice, chord, token[0]);
-        if (token[0] == 'S') {
+        midi = ChordMidi(voice, chord, head[0]);
+        if (head[0] == 'S') {
           auto it = chord_samples_.find(chord.quality);
           if (it == chord_samples_.end())
             throw std::runtime_error("no sample for " + chord.quality);
           sample = it->second;
         }
-        note = true;
       }
-      if (!note) throw std::runtime_error("bad token " + std::string(token));
       cell.sample = static_cast<std::uint8_t>(sample);
       cell.period = NotePeriod(NoteIndex(voice, midi));
-      if (volume >= 0) Effect(p, row, channel, 0xC, static_cast<std::uint8_t>(volume));
+      written();
       rows_held = 0;
     }
   }
@@ -182,44 +223,71 @@ void Song::DrumTrack(int p, int channel, const std::vector<std::string>& bars, i
     const std::vector<std::string> tokens = Tokens(bars[b]);
     for (int r = 0; r < 16; ++r) {
       const int row = (first_bar + static_cast<int>(b)) * 16 + r;
-      int volume;
-      const std::string_view token = SplitVolume(tokens[static_cast<std::size_t>(r)], volume);
-      if (token == ".") continue;
-      auto it = drums_.find(token.size() == 1 ? token[0] : '?');
-      if (it == drums_.end()) throw std::runtime_error("unknown drum " + std::string(token));
-      Cell& cell = At(p, row, channel);
-      cell.sample = static_cast<std::uint8_t>(it->second);
-      cell.period = NotePeriod(24);  // C-3: the rate the drums were made at
-      if (volume >= 0) Effect(p, row, channel, 0xC, static_cast<std::uint8_t>(volume));
+      const Token token = ParseToken(tokens[static_cast<std::size_t>(r)]);
+      if (token.head != ".") {
+        auto it = drums_.find(token.head.size() == 1 ? token.head[0] : '?');
+        if (it == drums_.end()) throw std::runtime_error("unknown drum " + std::string(token.head));
+        Cell& cell = At(p, row, channel);
+        cell.sample = static_cast<std::uint8_t>(it->second);
+        cell.period = NotePeriod(24);  // C-3: the rate the drums were made at
+      }
+      if (token.effect >= 0)
+        Effect(p, row, channel, static_cast<std::uint8_t>(token.effect), token.param);
+      if (token.volume >= 0) Effect(p, row, channel, 0xC, static_cast<std::uint8_t>(token.volume));
     }
   }
 }
 
 void Song::PadBars(int p, int channel, const Voice& voice, const std::vector<std::string>& chords,
-                   std::uint8_t start_volume, std::uint8_t swell, int rise, int fall_from) {
+                   const Breath& breath) {
+  auto column = [&](int row, std::uint16_t effect) {
+    Effect(p, row, channel, static_cast<std::uint8_t>(effect >> 8),
+           static_cast<std::uint8_t>(effect & 0xFF));
+  };
   for (std::size_t b = 0; b < chords.size(); ++b) {
     const int row = static_cast<int>(b) * 16;
-    if (chords[b] == "-") continue;  // the chord before goes on
+    if (chords[b] == "-") continue;
     const Chord chord = ParseChord(chords[b]);
     auto it = chord_samples_.find(chord.quality);
     if (it == chord_samples_.end()) throw std::runtime_error("no sample for " + chord.quality);
     Cell& cell = At(p, row, channel);
     cell.sample = static_cast<std::uint8_t>(it->second);
     cell.period = NotePeriod(NoteIndex(voice, ChordMidi(voice, chord, 'S')));
-    Effect(p, row, channel, 0xC, start_volume);
-    for (int r = 1; r <= rise; ++r) Effect(p, row + r, channel, 0xA, swell);
-    for (int r = fall_from; r < 16; r += 2) Effect(p, row + r, channel, 0xA, voice.fade);
+    Effect(p, row, channel, 0xC, breath.start_volume);
+    for (int r = 1; r <= breath.rise; ++r) column(row + r, breath.swell);
+    for (int r = breath.fall_from; r < 16; r += 2) column(row + r, breath.fall);
+  }
+}
+
+void Song::FitFileSize(std::size_t bytes, int sample) {
+  const std::size_t now = WriteModule(module_).size();
+  Sample& fitted = module_.samples.at(static_cast<std::size_t>(sample - 1));
+  if (fitted.looped || (bytes - now) % 2 != 0 || now - fitted.data.size() + 64 > bytes)
+    throw std::runtime_error("cannot fit the file to " + std::to_string(bytes) + " bytes");
+  const std::size_t length = fitted.data.size() + bytes - now;
+  const std::size_t kept = std::min(length, fitted.data.size());
+  fitted.data.resize(length, 0);
+  // A cut one-shot still dies away rather than stopping on its tail.
+  const int fade = static_cast<int>(std::min<std::size_t>(kept, 2048));
+  for (int i = 0; i < fade; ++i) {
+    auto& v = fitted.data[kept - 1 - static_cast<std::size_t>(i)];
+    v = static_cast<std::int8_t>(v * i / fade);
   }
 }
 
 void Song::Tempo(int p, int row, int speed, int bpm) {
-  int placed = 0;
-  for (int c = 0; c < kChannels && placed < 2; ++c) {
+  Global(p, row, static_cast<std::uint16_t>(0xF00 | speed));
+  Global(p, row, static_cast<std::uint16_t>(0xF00 | bpm));
+}
+
+void Song::Global(int p, int row, std::uint16_t column) {
+  for (int c = 0; c < kChannels; ++c) {
     if (At(p, row, c).has_effect) continue;
-    Effect(p, row, c, 0xF, static_cast<std::uint8_t>(placed == 0 ? speed : bpm));
-    ++placed;
+    Effect(p, row, c, static_cast<std::uint8_t>(column >> 8),
+           static_cast<std::uint8_t>(column & 0xFF));
+    return;
   }
-  if (placed < 2) throw std::runtime_error("no room for the tempo");
+  throw std::runtime_error("no free channel for a song effect");
 }
 
 }  // namespace composer

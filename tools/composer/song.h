@@ -3,7 +3,9 @@
 // Tokens: "." nothing new (a held note goes on), "x" cut (volume 0), "_" fade a step,
 // a pitch such as "A4" or "C#5" (optionally ":vol" 0..64), chord degrees for the bass
 // ("R" root, "3", "5", "7", "O" octave above, "F" fifth below), "S" the bar's chord on a
-// chord track, and drum letters on a drum track.
+// chord track, and drum letters on a drum track. Any of them but "x" and "_" may end in an
+// effect column as a tracker shows it, "/" and three hex digits: "A4/340" slides to A4,
+// "./037" arpeggiates the held note, "s/E93" retriggers the snare.
 #pragma once
 
 #include <map>
@@ -43,14 +45,28 @@ class Song {
   void Track(int p, int channel, const Voice& voice, const std::vector<std::string>& bars,
              const std::vector<std::string>& chords = {}, int first_bar = 0);
   void DrumTrack(int p, int channel, const std::vector<std::string>& bars, int first_bar = 0);
-  // A chord that swells in over `rise` rows at the top of a bar and breathes out at its end.
+  // How a held chord breathes in a bar: it starts at `start_volume`, swells by the effect
+  // `swell` (an effect column such as 0xEA4) on rows 1..rise and falls by `fall` on every
+  // second row from `fall_from`.
+  struct Breath {
+    std::uint8_t start_volume = 16;
+    std::uint16_t swell = 0xA10;
+    int rise = 2;
+    std::uint16_t fall = 0xA01;
+    int fall_from = 10;
+  };
+  // A chord a bar ("-": the one before goes on).
   void PadBars(int p, int channel, const Voice& voice, const std::vector<std::string>& chords,
-               std::uint8_t start_volume, std::uint8_t swell, int rise, int fall_from);
+               const Breath& breath);
   void Effect(int p, int row, int channel, std::uint8_t effect, std::uint8_t param);
   // Speed and BPM on the first free channels of a row.
   void Tempo(int p, int row, int speed, int bpm);
+  // An effect of the whole song (a break, a jump) on the first free channel of a row.
+  void Global(int p, int row, std::uint16_t column);
 
   void Order(std::vector<std::uint8_t> orders) { module_.orders = std::move(orders); }
+  // Lengthens (with silence) or shortens the one-shot `sample` so that the file is `bytes` long.
+  void FitFileSize(std::size_t bytes, int sample);
   const Module& module() const { return module_; }
 
  private:

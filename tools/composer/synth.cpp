@@ -11,10 +11,15 @@ namespace {
 constexpr double kPeak = 96.0;  // leaves headroom when four channels meet
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-std::vector<std::int8_t> Normalise(std::vector<double> wave) {
+// The ratios of the square partials of a cymbal or hat: inharmonic, so they ring metallic.
+constexpr double kMetalRatios[6] = {1.0, 1.342, 1.2312, 1.6532, 1.9523, 2.1523};
+
+std::vector<std::int8_t> Normalise(std::vector<double> wave, bool remove_mean = true) {
   double mean = 0.0;
-  for (double v : wave) mean += v;
-  mean /= static_cast<double>(wave.size());
+  if (remove_mean) {
+    for (double v : wave) mean += v;
+    mean /= static_cast<double>(wave.size());
+  }
   double peak = 1e-9;
   for (double& v : wave) {
     v -= mean;
@@ -30,14 +35,23 @@ std::vector<std::int8_t> Normalise(std::vector<double> wave) {
 // Deterministic white noise in -1..1, the same on every build.
 class Noise {
  public:
+  explicit Noise(std::uint32_t seed) : state_(0x1234567u ^ (seed * 0x9E3779B9u)) {}
   double Next() {
     state_ = state_ * 1664525u + 1013904223u;
     return static_cast<double>(state_ >> 8) / 8388608.0 - 1.0;
   }
 
  private:
-  std::uint32_t state_ = 0x1234567u;
+  std::uint32_t state_;
 };
+
+double Harmonics(const std::vector<double>& amplitudes, double turns) {
+  double v = 0.0;
+  for (std::size_t h = 0; h < amplitudes.size(); ++h) {
+    v += amplitudes[h] * std::sin(kTwoPi * static_cast<double>(h + 1) * turns);
+  }
+  return v;
+}
 
 }  // namespace
 
@@ -45,11 +59,7 @@ Sample SingleCycle(const char* name, int length, const std::vector<double>& harm
                    std::uint8_t volume) {
   if (static_cast<int>(harmonics.size()) >= length / 2) throw std::runtime_error("aliasing");
   std::vector<double> wave(static_cast<std::size_t>(length), 0.0);
-  for (int i = 0; i < length; ++i) {
-    for (std::size_t h = 0; h < harmonics.size(); ++h) {
-      wave[i] += harmonics[h] * std::sin(kTwoPi * static_cast<double>(h + 1) * i / length);
-    }
-  }
+  for (int i = 0; i < length; ++i) wave[i] = Harmonics(harmonics, double(i) / length);
   return {name, Normalise(std::move(wave)), volume, true};
 }
 
@@ -70,77 +80,64 @@ Sample ChordLoop(const char* name, int length, const std::vector<int>& cycles,
   return {name, Normalise(std::move(wave)), volume, true};
 }
 
-Sample MakeDrum(const char* name, Drum drum, std::uint8_t volume) {
-  const double rate = kDrumRate_hz;
-  double seconds = 0.3;
-  switch (drum) {
-    case Drum::kKick:
-      seconds = 0.40;
-      break;
-    case Drum::kSnare:
-      seconds = 0.28;
-      break;
-    case Drum::kRim:
-      seconds = 0.10;
-      break;
-    case Drum::kClosedHat:
-      seconds = 0.08;
-      break;
-    case Drum::kOpenHat:
-      seconds = 0.40;
-      break;
-    case Drum::kShaker:
-      seconds = 0.12;
-      break;
-    case Drum::kCrash:
-      seconds = 1.60;
-      break;
+Sample AttackTone(const char* name, int length, int cycles, const std::vector<double>& attack,
+                  const std::vector<double>& settled, double breath, std::uint8_t volume) {
+  if (static_cast<int>(std::max(attack.size(), settled.size())) >= length / 2) {
+    throw std::runtime_error("aliasing");
   }
-  const int n = static_cast<int>(seconds * rate) & ~1;
+  Noise noise(static_cast<std::uint32_t>(length * 31 + cycles));
+  const int n = length * cycles;
   std::vector<double> wave(static_cast<std::size_t>(n), 0.0);
-  Noise noise;
-  double phase = 0.0, lp = 0.0, prev = 0.0, hp = 0.0;
+  double lp = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const double at = double(i) / double(n - length);  // 0..1 over all but the looped period
+    const double bright = at >= 1.0 ? 0.0 : std::exp(-4.0 * at) * (1.0 - at);
+    const double turns = double(i % length) / length;
+    wave[i] = bright * Harmonics(attack, turns) + (1.0 - bright) * Harmonics(settled, turns);
+    lp += 0.3 * (noise.Next() - lp);
+    wave[i] += breath * lp * bright;
+  }
+  // The loop is plain `settled`: the breath and the attack are gone by the last period.
+  Sample sample{name, Normalise(std::move(wave), false), volume, true};
+  sample.loop_start = n - length;
+  return sample;
+}
+
+Sample MakeDrum(const char* name, const DrumShape& shape, std::uint8_t volume) {
+  const double rate = kDrumRate_hz;
+  const int n = static_cast<int>(shape.seconds * rate) & ~1;
+  std::vector<double> wave(static_cast<std::size_t>(n), 0.0);
+  Noise noise(shape.seed);
+  double phase = 0.0, lp = 0.0, prev = 0.0;
+  double metal_phase[6] = {};
   for (int i = 0; i < n; ++i) {
     const double t = i / rate;
     const double attack = std::min(1.0, t / 0.0015);  // no click at the start
     double v = 0.0;
-    const double white = noise.Next();
-    switch (drum) {
-      case Drum::kKick: {
-        const double f = 46.0 + 120.0 * std::exp(-t / 0.035);
-        phase += kTwoPi * f / rate;
-        v = std::sin(phase) * std::exp(-t / 0.16) + 0.08 * white * std::exp(-t / 0.004);
-        break;
-      }
-      case Drum::kSnare: {
-        phase += kTwoPi * 190.0 / rate;
-        lp += 0.55 * (white - lp);  // take the hiss off the top
-        v = 0.55 * std::sin(phase) * std::exp(-t / 0.045) + 0.8 * lp * std::exp(-t / 0.085);
-        break;
-      }
-      case Drum::kRim: {
-        phase += kTwoPi * 820.0 / rate;
-        v = 0.8 * std::sin(phase) * std::exp(-t / 0.012) + 0.4 * white * std::exp(-t / 0.008);
-        break;
-      }
-      case Drum::kClosedHat:
-      case Drum::kOpenHat:
-      case Drum::kCrash:
-      case Drum::kShaker: {
-        hp = white - prev;  // first difference: a gentle high-pass
-        prev = white;
-        double decay = 0.02;
-        if (drum == Drum::kOpenHat) decay = 0.12;
-        if (drum == Drum::kCrash) decay = 0.45;
-        if (drum == Drum::kShaker) {
-          lp += 0.35 * (hp - lp);
-          v = lp * std::min(1.0, t / 0.012) * std::exp(-t / 0.035);
-        } else {
-          v = (drum == Drum::kCrash ? 0.6 * hp + 0.4 * white : hp) * std::exp(-t / decay);
-        }
-        break;
-      }
+    if (shape.body != 0.0) {
+      phase += kTwoPi * (shape.body_hz + shape.body_sweep_hz * std::exp(-t / shape.sweep_s)) / rate;
+      v += shape.body * std::sin(phase) * std::exp(-t / shape.body_decay_s);
     }
+    const double white = noise.Next();
+    if (shape.noise != 0.0) {
+      double colour = white;
+      if (shape.noise_highpass) {
+        colour = white - prev;  // first difference: a gentle high-pass
+      }
+      prev = white;
+      lp += shape.noise_lowpass * (colour - lp);
+      const double rise = shape.noise_rise_s > 0 ? std::min(1.0, t / shape.noise_rise_s) : 1.0;
+      v += shape.noise * lp * rise * std::exp(-t / shape.noise_decay_s);
+    }
+    if (shape.metal != 0.0) {
+      double m = 0.0;
+      for (int k = 0; k < 6; ++k) {
+        metal_phase[k] += shape.metal_hz * kMetalRatios[k] / rate;
+        m += metal_phase[k] - std::floor(metal_phase[k]) < 0.5 ? 1.0 : -1.0;
+      }
+      v += shape.metal / 6.0 * m * std::exp(-t / shape.metal_decay_s);
+    }
+    if (shape.click != 0.0) v += shape.click * white * std::exp(-t / 0.002);
     wave[i] = v * attack;
   }
   Sample sample{name, Normalise(std::move(wave)), volume, false};
