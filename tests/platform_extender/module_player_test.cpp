@@ -8,6 +8,8 @@
 #include <functional>
 #include <future>
 #include <libopenmpt/libopenmpt.hpp>
+#include <set>
+#include <stdexcept>
 
 #include "platform/extender/module_header.h"
 #include "platform_extender/test_modules.h"
@@ -411,6 +413,143 @@ TEST_P(Tunes, AreFourChannelModulesOfOneToThreeMinutesThatPlayCleanly) {
   double sum = 0;
   for (std::int16_t v : out) sum += double(v) * v;
   EXPECT_GT(std::sqrt(sum / double(out.size())), 1000.0) << "too quiet";
+}
+
+// A built tune decoded as a tracker shows it: the played orders' cells, the samples.
+struct DecodedTune {
+  struct Note {
+    int sample, period, effect, param;
+  };
+  struct Sample {
+    std::vector<std::uint8_t> data;
+  };
+  std::vector<std::uint8_t> orders;
+  std::vector<std::array<std::array<Note, 4>, 64>> patterns;
+  std::vector<Sample> samples;  // 31, by number - 1
+
+  explicit DecodedTune(const std::vector<std::uint8_t>& b) {
+    orders.assign(b.begin() + 952, b.begin() + 952 + b[950]);
+    const int stored = *std::max_element(b.begin() + 952, b.begin() + 1080) + 1;
+    std::size_t at = 1084;
+    patterns.resize(static_cast<std::size_t>(stored));
+    for (auto& pattern : patterns) {
+      for (auto& row : pattern) {
+        for (Note& n : row) {
+          n = {(b[at] & 0xF0) | (b[at + 2] >> 4), (b[at] & 0x0F) << 8 | b[at + 1], b[at + 2] & 0x0F,
+               b[at + 3]};
+          at += 4;
+        }
+      }
+    }
+    for (int s = 0; s < 31; ++s) {
+      const std::size_t bytes = 2u * (b[42 + 30 * s] << 8 | b[43 + 30 * s]);
+      samples.push_back(
+          {std::vector<std::uint8_t>(b.begin() + static_cast<std::ptrdiff_t>(at),
+                                     b.begin() + static_cast<std::ptrdiff_t>(at + bytes))});
+      at += bytes;
+    }
+  }
+};
+
+DecodedTune Decode(const char* name) {
+  auto bytes = FileService(TARN_BINARY_DIR).ReadWholeFile(name, kMaxModuleFileBytes);
+  if (!bytes) throw std::runtime_error(std::string(name) + " missing: build the tarn_tunes target");
+  return DecodedTune(*bytes);
+}
+
+// "0", "3", "E6": the effect letters a tracker shows, E with its sub-command.
+std::string EffectName(int effect, int param) {
+  const char* hex = "0123456789ABCDEF";
+  std::string name(1, hex[effect]);
+  if (effect == 0xE) name += hex[param >> 4];
+  return name;
+}
+
+TEST_P(Tunes, AreWrittenWithTheTrackersEffectsInTheirPortableForms) {
+  const DecodedTune tune = Decode(GetParam());
+  static constexpr int kPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                                       428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                                       214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+  std::set<std::string> used;
+  for (std::uint8_t order : tune.orders) {
+    const auto& pattern = tune.patterns[order];
+    std::array<int, 4> note = {-1, -1, -1, -1};  // period table index of the last note
+    std::array<int, 4> sample = {0, 0, 0, 0};
+    for (int r = 0; r < 64; ++r) {
+      bool loop = false, jump = false;
+      for (int c = 0; c < 4; ++c) {
+        const auto& n = pattern[r][c];
+        const std::string where = "pattern " + std::to_string(order) + " row " + std::to_string(r) +
+                                  " channel " + std::to_string(c);
+        if (n.period != 0) {
+          const int* found = std::find(kPeriods, kPeriods + 36, n.period);
+          ASSERT_NE(found, kPeriods + 36) << where << ": a period off the table";
+          note[c] = static_cast<int>(found - kPeriods);
+          EXPECT_NE(n.sample, 0) << where << ": a note without its sample";
+        }
+        EXPECT_FALSE(n.sample != 0 && n.period == 0) << where << ": a sample number alone";
+        if (n.sample != 0) sample[c] = n.sample;
+        if (n.effect == 0 && n.param == 0) continue;
+        used.insert(EffectName(n.effect, n.param));
+        if (n.effect == 0) {  // arpeggio: its top note stays in the period table
+          EXPECT_LE(note[c] + std::max(n.param >> 4, n.param & 15), 35) << where;
+        }
+        if (n.effect == 9) {  // the offset lies inside the sample
+          ASSERT_GT(sample[c], 0) << where;
+          EXPECT_LT(n.param * 256u, tune.samples[sample[c] - 1].data.size()) << where;
+        }
+        loop |= n.effect == 0xE && (n.param >> 4) == 6;
+        jump |= n.effect == 0xB || n.effect == 0xD;
+      }
+      EXPECT_FALSE(loop && jump)
+          << "pattern " << int(order) << " row " << r
+          << ": a pattern loop and a jump on one row, which players differ on";
+    }
+  }
+  for (const char* effect : {"0", "3", "4", "9", "A", "D", "E6", "E9", "ED", "F"}) {
+    EXPECT_TRUE(used.count(effect)) << "no " << effect << (effect[1] ? "x" : "xx");
+  }
+  EXPECT_TRUE(used.count("1") || used.count("2")) << "no slide";
+  EXPECT_TRUE(used.count("E1") || used.count("E2") || used.count("EA") || used.count("EB"))
+      << "no fine slide";
+}
+
+// One pass through the orders takes 64 rows an order at the song's tempo (the pattern loops
+// and breaks make up for each other) and ends silent, so the repeat starts on a clean edge.
+TEST_P(Tunes, LastSixtyFourRowsAnOrderAndEndSilentForACleanLoop) {
+  const DecodedTune tune = Decode(GetParam());
+  int speed = 6, bpm = 125;
+  for (const auto& n : tune.patterns[tune.orders[0]][0]) {
+    if (n.effect == 0xF) (n.param < 0x20 ? speed : bpm) = n.param;
+  }
+  const double seconds = double(tune.orders.size()) * 64 * speed * 2.5 / bpm;
+  auto bytes = FileService(TARN_BINARY_DIR).ReadWholeFile(GetParam(), kMaxModuleFileBytes);
+  openmpt::module module(*bytes);
+  EXPECT_NEAR(module.get_duration_seconds(), seconds, seconds * 0.002);
+
+  constexpr int kRate = 48000;
+  std::vector<float> pass;
+  std::vector<float> block(2 * 4096);
+  while (std::size_t n = module.read_interleaved_stereo(kRate, 4096, block.data())) {
+    pass.insert(pass.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(2 * n));
+  }
+  ASSERT_GT(pass.size(), 2u * kRate);
+  float tail = 0;
+  for (std::size_t i = pass.size() - 2 * kRate / 20; i < pass.size(); ++i)
+    tail = std::max(tail, std::abs(pass[i]));
+  EXPECT_LT(tail, 0.001f) << "still sounding in the last 50 ms";
+}
+
+// Two musicians, two sets of instruments: no sample of one tune is a copy of one of the other.
+TEST(TunesTogether, ShareNoSample) {
+  const DecodedTune first = Decode("tarn!_1.dat"), second = Decode("tarn!_2.dat");
+  for (std::size_t a = 0; a < 31; ++a) {
+    for (std::size_t b = 0; b < 31; ++b) {
+      if (first.samples[a].data.empty()) continue;
+      EXPECT_NE(first.samples[a].data, second.samples[b].data)
+          << "sample " << a + 1 << " of tune 1 is sample " << b + 1 << " of tune 2";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Tunes, ::testing::Values("tarn!_1.dat", "tarn!_2.dat"),
