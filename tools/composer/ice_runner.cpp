@@ -21,7 +21,7 @@ Module IceRunner() {
     soft_pulse.push_back(std::sin(std::numbers::pi * h * 0.3) / h * std::exp(-0.25 * h));
   }
   const int bass = song.AddSample(SingleCycle("saw bass", 64, saw, 46));
-  const int lead = song.AddSample(AttackTone("brass lead", 32, 32, pulse, soft_pulse, 0.0, 38));
+  const int lead = song.AddSample(AttackTone("brass lead", 32, 32, pulse, soft_pulse, 0.0, 34));
   // Short enough to be played an octave up, so the arpeggios' top notes stay in the table.
   const int arp = song.AddSample(SingleCycle("square arp", 16, square, 24));
   const std::vector<double> stab_tone = {1, .55, .4, .3, .22, .16, .1};
@@ -112,10 +112,10 @@ Module IceRunner() {
   const std::vector<std::string> turn = {"Em", "C", "D", "B7"};
 
   // Staccato by note cuts (ECx) rather than by volume; the gallop's last note dives (2xx).
-  const std::string drive = "R/EC3 . O/EC3 . R/EC3 . O/EC3 . R/EC3 . O/EC3 . R/EC3 . O/EC3 .";
-  const std::string drive_kick = "R/EC3 . O/EC3 . R/EC3 . O/EC3 . R/EC3 . R/EC3 O/EC3 . R/EC3 5 x";
-  const std::string gallop = "R/EC3 . R/EC3 O/EC3 . R/EC3 O/EC3 . R/EC3 . R/EC3 O/EC3 . R/EC3 5 x";
-  const std::string dive = "R/EC3 . R/EC3 O/EC3 . R/EC3 O/EC3 . R/EC3 . R/EC3 O/EC3 . O ./208 x";
+  const std::string drive = "R/EC4 . O/EC4 . R/EC4 . O/EC4 . R/EC4 . O/EC4 . R/EC4 . O/EC4 .";
+  const std::string drive_kick = "R/EC4 . O/EC4 . R/EC4 . O/EC4 . R/EC4 . R/EC4 O/EC4 . R/EC4 5 x";
+  const std::string gallop = "R/EC4 . R/EC4 O/EC4 . R/EC4 O/EC4 . R/EC4 . R/EC4 O/EC4 . R/EC4 5 x";
+  const std::string dive = "R/EC4 . R/EC4 O/EC4 . R/EC4 O/EC4 . R/EC4 . R/EC4 O/EC4 . O ./208 x";
   const std::string held = "R . . . . . . . . . . . . . . .";
   const std::string rise = "R . . . . . . . . . ./102 ./102 ./102 ./102 ./102 x";
   const std::string off = ". . S/EC4 . . . S/EC4 . . . S/EC4 . . . S/EC4 .";

@@ -157,6 +157,8 @@ int Song::ChordMidi(const Voice& voice, const Chord& chord, char degree) const {
       return root + 12;
     case 'F':
       return root - 5;
+    case 'L':
+      return root - 2;
   }
   throw std::runtime_error(std::string("unknown degree ") + degree);
 }

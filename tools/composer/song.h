@@ -2,7 +2,8 @@
 //
 // Tokens: "." nothing new (a held note goes on), "x" cut (volume 0), "_" fade a step,
 // a pitch such as "A4" or "C#5" (optionally ":vol" 0..64), chord degrees for the bass
-// ("R" root, "3", "5", "7", "O" octave above, "F" fifth below), "S" the bar's chord on a
+// ("R" root, "3", "5", "7", "O" octave above, "F" fifth below, "L" a whole tone below to
+// slide up from), "S" the bar's chord on a
 // chord track, and drum letters on a drum track. Any of them but "x" and "_" may end in an
 // effect column as a tracker shows it, "/" and three hex digits: "A4/340" slides to A4,
 // "./037" arpeggiates the held note, "s/E93" retriggers the snare.

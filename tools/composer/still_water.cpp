@@ -101,9 +101,9 @@ Module StillWater() {
   const std::string whole = "R . . . . . . . . . . . . . . .";
   const std::string rock = "R . . . . . . . . . 5 . O . . .";
   const std::string flow = "R . . . . . R . 5 . . . O . 5 .";
-  // The fretless slides into the bar's root from wherever the last bar left it.
-  const std::string glide = "R/305 . . . . . R . 5 . . . O . 5 .";
-  const std::string slide_rock = "R/305 . . . . . . . . . 5 . O . . .";
+  // The fretless slides up into the bar's root from a whole tone below.
+  const std::string glide = "L R/310 . . . . R . 5 . . . O . 5 .";
+  const std::string slide_rock = "L R/310 . . . . . . . . 5 . O . . .";
 
   // Intro: the first bar plays twice (a pattern loop) and the pattern breaks after its third
   // written bar, so it still lasts 64 rows. Pads, bass and glass alone, then the shaker.

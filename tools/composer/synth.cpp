@@ -14,12 +14,10 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // The ratios of the square partials of a cymbal or hat: inharmonic, so they ring metallic.
 constexpr double kMetalRatios[6] = {1.0, 1.342, 1.2312, 1.6532, 1.9523, 2.1523};
 
-std::vector<std::int8_t> Normalise(std::vector<double> wave, bool remove_mean = true) {
+std::vector<std::int8_t> Normalise(std::vector<double> wave) {
   double mean = 0.0;
-  if (remove_mean) {
-    for (double v : wave) mean += v;
-    mean /= static_cast<double>(wave.size());
-  }
+  for (double v : wave) mean += v;
+  mean /= static_cast<double>(wave.size());
   double peak = 1e-9;
   for (double& v : wave) {
     v -= mean;
@@ -97,8 +95,18 @@ Sample AttackTone(const char* name, int length, int cycles, const std::vector<do
     lp += 0.3 * (noise.Next() - lp);
     wave[i] += breath * lp * bright;
   }
-  // The loop is plain `settled`: the breath and the attack are gone by the last period.
-  Sample sample{name, Normalise(std::move(wave), false), volume, true};
+  // Levelled on the loop, which is what a held note sounds like; the brighter attack may
+  // peak above it and is bent softly into the last steps of the range instead.
+  double loop_peak = 1e-9;
+  for (int i = n - length; i < n; ++i) loop_peak = std::max(loop_peak, std::abs(wave[i]));
+  Sample sample{name, std::vector<std::int8_t>(static_cast<std::size_t>(n)), volume, true};
+  for (int i = 0; i < n; ++i) {
+    const double rise = std::min(1.0, i / 4.0);  // a note starts from silence, not a step
+    const double v = wave[i] / loop_peak * kPeak * rise;
+    const double over = std::abs(v) - kPeak;
+    const double bent = over <= 0 ? v : std::copysign(kPeak + 31.0 * std::tanh(over / 31.0), v);
+    sample.data[i] = static_cast<std::int8_t>(std::lround(bent));
+  }
   sample.loop_start = n - length;
   return sample;
 }
