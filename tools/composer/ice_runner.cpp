@@ -20,7 +20,7 @@ Module IceRunner() {
     pulse.push_back(std::sin(std::numbers::pi * h * 0.2) / h);
     soft_pulse.push_back(std::sin(std::numbers::pi * h * 0.3) / h * std::exp(-0.25 * h));
   }
-  const int bass = song.AddSample(SingleCycle("saw bass", 64, saw, 46));
+  const int bass = song.AddSample(SingleCycle("saw bass", 64, saw, 52));
   const int lead = song.AddSample(AttackTone("brass lead", 32, 32, pulse, soft_pulse, 0.0, 34));
   // Short enough to be played an octave up, so the arpeggios' top notes stay in the table.
   const int arp = song.AddSample(SingleCycle("square arp", 16, square, 24));
