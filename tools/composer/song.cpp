@@ -60,10 +60,10 @@ std::string_view SplitVolume(std::string_view token, int& volume) {
   return token.substr(0, colon);
 }
 
+// A row of a track: the note or letter, and its effect column (a ":vol" is a Cxx).
 struct Token {
   std::string_view head;
-  int volume = -1;  // -1: none given
-  int effect = -1;  // -1: none given
+  int effect = -1;  // -1: the column is empty
   std::uint8_t param = 0;
 };
 
@@ -73,7 +73,7 @@ int HexDigit(char c) {
   throw std::runtime_error(std::string("not an upper-case hex digit: ") + c);
 }
 
-// "A4:40", "./E93", "C5/340": the note or letter, its volume and its effect column.
+// "A4:40", "./E93", "C5/340".
 Token ParseToken(std::string_view text) {
   Token token;
   const std::size_t slash = text.find('/');
@@ -85,10 +85,22 @@ Token ParseToken(std::string_view text) {
     token.param = static_cast<std::uint8_t>(HexDigit(column[1]) * 16 + HexDigit(column[2]));
     text = text.substr(0, slash);
   }
-  token.head = SplitVolume(text, token.volume);
-  if (token.volume >= 0 && token.effect >= 0)
-    throw std::runtime_error("a volume and an effect in one cell: " + std::string(text));
+  int volume;
+  token.head = SplitVolume(text, volume);
+  if (volume >= 0) {
+    if (token.effect >= 0)
+      throw std::runtime_error("a volume and an effect in one cell: " + std::string(text));
+    token.effect = 0xC;
+    token.param = static_cast<std::uint8_t>(volume);
+  }
   return token;
+}
+
+// Puts the token's effect column into the cell; false when it has none.
+bool WriteColumn(Song& song, int p, int row, int channel, const Token& token) {
+  if (token.effect < 0) return false;
+  song.Effect(p, row, channel, static_cast<std::uint8_t>(token.effect), token.param);
+  return true;
 }
 
 }  // namespace
@@ -172,25 +184,19 @@ void Song::Track(int p, int channel, const Voice& voice, const std::vector<std::
       const int row = (first_bar + static_cast<int>(b)) * 16 + r;
       const Token token = ParseToken(tokens[static_cast<std::size_t>(r)]);
       const std::string_view head = token.head;
-      auto written = [&] {
-        if (token.effect >= 0)
-          Effect(p, row, channel, static_cast<std::uint8_t>(token.effect), token.param);
-        if (token.volume >= 0)
-          Effect(p, row, channel, 0xC, static_cast<std::uint8_t>(token.volume));
-        return token.effect >= 0 || token.volume >= 0;
-      };
       Cell& cell = At(p, row, channel);
       int midi = 0;
       int sample = voice.sample;
       if (head == ".") {
         if (rows_held >= 0) ++rows_held;
-        if (!written() && rows_held >= voice.vibrato_delay && voice.vibrato != 0) {
+        if (!WriteColumn(*this, p, row, channel, token) && rows_held >= voice.vibrato_delay &&
+            voice.vibrato != 0) {
           Effect(p, row, channel, 0x4, voice.vibrato);
         }
         continue;
       }
       if (head == "x" || head == "_") {
-        if (token.effect >= 0 || token.volume >= 0)
+        if (token.effect >= 0)
           throw std::runtime_error("a cut or a fade takes no effect of its own");
         if (head == "x") {
           Effect(p, row, channel, 0xC, 0);
@@ -214,7 +220,7 @@ void Song::Track(int p, int channel, const Voice& voice, const std::vector<std::
       }
       cell.sample = static_cast<std::uint8_t>(sample);
       cell.period = NotePeriod(NoteIndex(voice, midi));
-      written();
+      WriteColumn(*this, p, row, channel, token);
       rows_held = 0;
     }
   }
@@ -233,9 +239,7 @@ void Song::DrumTrack(int p, int channel, const std::vector<std::string>& bars, i
         cell.sample = static_cast<std::uint8_t>(it->second);
         cell.period = NotePeriod(24);  // C-3: the rate the drums were made at
       }
-      if (token.effect >= 0)
-        Effect(p, row, channel, static_cast<std::uint8_t>(token.effect), token.param);
-      if (token.volume >= 0) Effect(p, row, channel, 0xC, static_cast<std::uint8_t>(token.volume));
+      WriteColumn(*this, p, row, channel, token);
     }
   }
 }
