@@ -125,7 +125,7 @@ Module StillWater() {
   song.Track(kIntro2, kBass, bass_voice, {slide_rock, rock, whole, rock}, home);
   song.DrumTrack(kIntro2, kDrums,
                  {"k . . . z . z . r . . . z . z .", "k . . . z . z . r . . . z . k z",
-                  "k . . . z . z . r . . . z . z .", "k . . . z . z . r . . r/ED3 . r r/903 ."});
+                  "k . . . z . z . r . . . z . z .", "k . . . z . z . r . . r/ED3 . r r:14 ."});
   song.Track(kIntro2, kLead, glass_voice,
              {"D5 ./037 ./037 ./037 ./037 ./037 ./037 ./037 A4/037 ./037 ./037 ./037 x . . ."});
   song.Track(kIntro2, kLead, lead_voice,
