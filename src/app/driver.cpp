@@ -5,7 +5,7 @@
 #include "app/menu.h"
 #include "app/program.h"
 #include "app/screen.h"
-#include "platform/wrappers.h"
+#include "view/wrappers.h"
 #include "view/page_viewer.h"
 #include "view/transitions.h"
 
@@ -77,7 +77,7 @@ void ProgramDriver() {
   pc.player.musicVolume = 63;
   pc.player.sampleVolume = 63;
   CopyScreenToDisplay(Content().TitleScreen());
-  platform::WaitKey(pc);
+  WaitKey(pc);
   pc.mouse.Reset();
 
   MenuState& m = menuState;

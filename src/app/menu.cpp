@@ -7,7 +7,6 @@
 #include "app/fonts.h"
 #include "app/program.h"
 #include "app/screen.h"
-#include "view/transitions.h"
 
 namespace tarn::program {
 namespace {

@@ -1,5 +1,5 @@
 // Small pieces of drawing that the menus, the chooser, the boxes and the driver share: whole
-// screen copies, attribute runs on a row, and the colour of the highlight bar.
+// screen copies, the menu background, attribute runs on a row, and the colour of the highlight bar.
 #pragma once
 
 #include <array>
@@ -25,6 +25,8 @@ constexpr std::uint32_t CellPlace(int row, int column) {
 void CopyScreenToDisplay(content::ByteView image);
 // Copies the whole first screen of the display memory into `image`.
 void CopyScreenFromDisplay(CellImage& image);
+// Copies the whole MenuScreen into area 0 in one block move.
+void ShowMenuScreen();
 
 // Writes `attribute` into `cells` cells of `row` from `column`; characters stay as they are.
 // Rows outside the screen are left alone.

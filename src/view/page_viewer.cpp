@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "app/program.h"
-#include "platform/wrappers.h"
+#include "view/context.h"
 #include "view/transitions.h"
+#include "view/wrappers.h"
 
 namespace tarn::program {
 namespace {
@@ -27,7 +27,7 @@ void WritePresetRowScan(std::uint8_t value) {
 }
 
 void ShowDisplayStart() {
-  platform::SetDisplayStart(Pc(), viewState.displayStart);
+  SetDisplayStart(Pc(), viewState.displayStart);
 }
 
 void PageDown() {
@@ -77,13 +77,13 @@ void PageViewer() {
   // The wipe ends in a retrace that already took up area 1 for the coming frame, and the 26th
   // row of area 0 is the top row of area 1: draw it only once the display has left area 1.
   RenderRows(0, kPageRows);
-  platform::WaitFrame(pc);
+  WaitFrame(pc);
   RenderRows(kPageRows, kRenderedRows - kPageRows);
 
   // The comparison is on the character alone: extended keys arrive as their scan codes, so
   // "Q", "P", "H" and "I" typed as text act as PgDn, Down, Up and PgUp, and keypad Del saves.
   for (;;) {
-    switch (platform::WaitKey(pc)) {
+    switch (WaitKey(pc)) {
       case 's':
       case 'S':
         SaveLogo();
@@ -112,7 +112,7 @@ void ScrollDownSmooth() {
   for (int i = 0; i < kSmoothFrames; ++i) {
     WritePresetRowScan(viewState.rowScan);
     viewState.rowScan = static_cast<std::uint8_t>(viewState.rowScan + 2);
-    platform::WaitFrame(Pc());
+    WaitFrame(Pc());
   }
   viewState.top += kRowBytes;
   viewState.rowScan = 0;
@@ -132,7 +132,7 @@ void ScrollUpSmooth() {
   for (int i = 0; i < kSmoothFrames; ++i) {
     WritePresetRowScan(viewState.rowScan);
     viewState.rowScan = static_cast<std::uint8_t>(viewState.rowScan - 2);
-    platform::WaitFrame(Pc());
+    WaitFrame(Pc());
   }
   viewState.rowScan = 0;
   WritePresetRowScan(0);
@@ -140,7 +140,7 @@ void ScrollUpSmooth() {
 
 void StepDown() {
   if (viewState.top >= viewState.last) return;
-  platform::WaitFrame(Pc());
+  WaitFrame(Pc());
   viewState.top += kRowBytes;
   RenderView();
 }
@@ -149,7 +149,7 @@ void StepUp() {
   if (viewState.top <= viewState.first) return;
   viewState.top -= kRowBytes;
   RenderView();
-  platform::WaitFrame(Pc());
+  WaitFrame(Pc());
 }
 
 void SaveLogo() {

@@ -9,7 +9,7 @@
 #include "app/chooser.h"
 #include "app/menu.h"
 #include "platform/dos/dos.h"
-#include "view/transitions.h"
+#include "app/screen.h"
 
 namespace tarn::testing {
 

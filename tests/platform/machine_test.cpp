@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "pc_fixture.h"
-#include "platform/wrappers.h"
 #include "platform_extender/test_modules.h"
 
 namespace tarn::testing {
@@ -24,7 +23,7 @@ TEST_F(MachineTest, AFrameCallbackThatSpendsTimeIsNotEnteredAgain) {
     machine.mouse.ShowPointer();  // platform calls from a host's frame callback spend time too
     --depth;
   };
-  for (int i = 0; i < 5; ++i) platform::WaitFrame(machine);
+  machine.clock.Spend(platform::vga_timing::RetraceStartNs(4));  // five retraces
   EXPECT_EQ(deepest, 1);
   EXPECT_EQ(machine.frame_count(), 5u);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
+#include "view/context.h"
 #include "platform/machine.h"
 
 namespace tarn::testing {
@@ -57,7 +57,7 @@ class ViewTest : public ::testing::Test {
  protected:
   ViewTest() : dir_(MakeDir()), pc(host, Options(dir_)) {
     host.pc = &pc;
-    program::BindProgram(pc);
+    program::BindView(pc);
   }
   ~ViewTest() override { std::filesystem::remove_all(dir_); }
 
