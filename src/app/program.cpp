@@ -8,6 +8,7 @@ CellImage SaveBuffer{};
 void BindProgram(platform::Machine& pc) {
   BindView(pc);
   menuState = MenuState{};
+  SaveBuffer = CellImage{};
 }
 
 std::string RecordsJson() {

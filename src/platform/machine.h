@@ -78,7 +78,8 @@ class Machine final : private ClockEvents {
   ModulePlayer player;
 
  private:
-  std::uint64_t OnClockEvent(std::uint64_t due_ns) override;
+  void OnClockEvent(std::uint64_t due_ns) override;
+  std::uint64_t NextEventNs() const override;
 
   HostLink& host_;
   std::function<void()> quit_handler_;
