@@ -9,7 +9,7 @@
 
 namespace tarn::program {
 
-inline constexpr std::uint32_t kRowBytes = 160;    // one screen row of the display
+inline constexpr std::uint32_t kScreenRowBytes = 160;    // one screen row of the display
 inline constexpr std::uint32_t kCellBytes = 2;     // character, then attribute
 inline constexpr std::size_t kScreenBytes = 4000;  // a CellImage
 
@@ -17,7 +17,7 @@ using CellImage = std::array<std::uint8_t, kScreenBytes>;
 
 // Byte offset of cell (row, column) in the display.
 constexpr std::uint32_t CellPlace(int row, int column) {
-  return static_cast<std::uint32_t>(row) * kRowBytes +
+  return static_cast<std::uint32_t>(row) * kScreenRowBytes +
          static_cast<std::uint32_t>(column) * kCellBytes;
 }
 

@@ -9,7 +9,8 @@
 namespace tarn::program {
 namespace {
 
-constexpr std::int32_t kRowBytes = 80;
+// One row of a page in the content block; the display takes two bytes a cell.
+constexpr auto kPageRowBytes = static_cast<std::int32_t>(content::ContentStore::kRowBytes);
 constexpr int kRenderedRows = 26;  // the 26th shows at the bottom while a smooth step is under way
 constexpr std::uint32_t kArea0 = 0;
 constexpr std::uint32_t kArea1 = 4000;
@@ -45,9 +46,9 @@ void PageUp() {
 
 // Draws `count` rows of the view from row `from`, as RenderView draws them.
 void RenderRows(int from, int count) {
-  const std::uint8_t* source = ContentBase() + viewState.top + from * kRowBytes;
-  std::uint8_t* destination = DisplayMemory() + viewState.videoOffset + 2 * from * kRowBytes;
-  for (int i = 0; i < count * kRowBytes; ++i) {
+  const std::uint8_t* source = ContentBase() + viewState.top + from * kPageRowBytes;
+  std::uint8_t* destination = DisplayMemory() + viewState.videoOffset + 2 * from * kPageRowBytes;
+  for (int i = 0; i < count * kPageRowBytes; ++i) {
     std::uint8_t ch = *source++;
     // The row ends show as blanks, not as the font's glyphs for 0Dh and 0Ah.
     if (ch == 0x0A || ch == 0x0D) ch = 0x20;
@@ -114,7 +115,7 @@ void ScrollDownSmooth() {
     viewState.rowScan = static_cast<std::uint8_t>(viewState.rowScan + 2);
     WaitFrame(Pc());
   }
-  viewState.top += kRowBytes;
+  viewState.top += kPageRowBytes;
   viewState.rowScan = 0;
   WritePresetRowScan(0);
   // Drawing one row further on completes the climb of 16 scan lines.
@@ -127,7 +128,7 @@ void ScrollUpSmooth() {
   // A row scan of a full cell height shows the rows drawn one row back where they stood.
   viewState.rowScan = 16;
   WritePresetRowScan(viewState.rowScan);
-  viewState.top -= kRowBytes;
+  viewState.top -= kPageRowBytes;
   RenderView();
   for (int i = 0; i < kSmoothFrames; ++i) {
     WritePresetRowScan(viewState.rowScan);
@@ -141,13 +142,13 @@ void ScrollUpSmooth() {
 void StepDown() {
   if (viewState.top >= viewState.last) return;
   WaitFrame(Pc());
-  viewState.top += kRowBytes;
+  viewState.top += kPageRowBytes;
   RenderView();
 }
 
 void StepUp() {
   if (viewState.top <= viewState.first) return;
-  viewState.top -= kRowBytes;
+  viewState.top -= kPageRowBytes;
   RenderView();
   WaitFrame(Pc());
 }

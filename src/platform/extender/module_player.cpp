@@ -308,7 +308,7 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
 
 bool ModulePlayer::LoadModule(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz) {
   if (state() != PlayerState::kNone) return false;
-  if (CheckModuleHeader(bytes)) return false;
+  if (ModuleHeaderProblem(bytes)) return false;
   LoopToTheFirstOrder(bytes);
   std::shared_ptr<Stream> stream;
   try {
