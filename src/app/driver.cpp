@@ -5,9 +5,9 @@
 #include "app/menu.h"
 #include "app/program.h"
 #include "app/screen.h"
-#include "view/wrappers.h"
 #include "view/page_viewer.h"
 #include "view/transitions.h"
+#include "view/wrappers.h"
 
 namespace tarn::program {
 namespace {

@@ -9,9 +9,9 @@
 
 namespace tarn::program {
 
-inline constexpr std::uint32_t kScreenRowBytes = 160;    // one screen row of the display
-inline constexpr std::uint32_t kCellBytes = 2;     // character, then attribute
-inline constexpr std::size_t kScreenBytes = 4000;  // a CellImage
+inline constexpr std::uint32_t kScreenRowBytes = 160;  // one screen row of the display
+inline constexpr std::uint32_t kCellBytes = 2;         // character, then attribute
+inline constexpr std::size_t kScreenBytes = 4000;      // a CellImage
 
 using CellImage = std::array<std::uint8_t, kScreenBytes>;
 

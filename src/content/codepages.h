@@ -1,6 +1,7 @@
 // The two code pages of the content, CP437 (logos, screens, English pages) and Mazovia (Polish
-// pages, main-menu labels), mapped to Unicode, and CP852, which the export writes. The control range maps to the glyphs the VGA draws
-// there, so a byte always has a printable reading; 00h maps to U+0000 and FFh to U+00A0.
+// pages, main-menu labels), mapped to Unicode, and CP852, which the export writes. The control
+// range maps to the glyphs the VGA draws there, so a byte always has a printable reading; 00h
+// maps to U+0000 and FFh to U+00A0.
 #pragma once
 
 #include <array>

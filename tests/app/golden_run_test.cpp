@@ -1,7 +1,7 @@
 // One fixed tour of the whole program under the headless host, recorded once: the machine time
-// and frame count of every shot, hashes of its text, state and decoded pixels, and of the audio. Work
-// that is meant to leave the timing alone (a faster renderer, cheaper waits) must leave every
-// figure as it was. After a change that is meant to move them, record anew with
+// and frame count of every shot, hashes of its text, state and decoded pixels, and of the audio.
+// Work that is meant to leave the timing alone (a faster renderer, cheaper waits) must leave
+// every figure as it was. After a change that is meant to move them, record anew with
 // TARN_RECORD_GOLDEN=1 and say why in the commit.
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "view/context.h"
 #include "platform/machine.h"
+#include "view/context.h"
 
 namespace tarn::testing {
 
