@@ -45,7 +45,9 @@ class Clock {
       // the event ends, so a clock that an event threw out of keeps running.
       const std::uint64_t due_ns = next_event_ns_;
       next_event_ns_ = UINT64_MAX;
-      const ScopeExit reschedule([this] { next_event_ns_ = events_->NextEventNs(); });
+      const ScopeExit reschedule([this] {
+        if (events_ != nullptr) next_event_ns_ = events_->NextEventNs();
+      });
       events_->OnClockEvent(due_ns);
     }
   }
