@@ -4,13 +4,15 @@
 
 #include "null_host.h"
 #include "platform/machine.h"
-#include "platform/wrappers.h"
+#include "view/wrappers.h"
 
 namespace {
 
 using namespace tarn::platform;
 
 using tarn::bench::NullHost;
+using tarn::program::WaitFrame;
+using tarn::program::WaitRetraceStart;
 
 void FillScreen(Machine& pc, std::uint8_t seed) {
   auto mem = pc.vga.memory();

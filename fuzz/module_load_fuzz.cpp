@@ -25,7 +25,7 @@ constexpr std::size_t kFrames = 1024;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> bytes(data, data + size);
-  if (CheckModuleHeader(bytes)) {
+  if (ModuleHeaderProblem(bytes)) {
     static ModulePlayer* refusing = new ModulePlayer;
     FUZZ_CHECK(!refusing->LoadModule(std::move(bytes), 22000), "a refused header loaded");
     return 0;

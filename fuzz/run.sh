@@ -13,11 +13,9 @@ shift
 # (libFuzzer takes 0 as no limit at all)
 case $seconds in '' | *[!0-9]* | 0) echo "fuzz/run.sh: SECONDS must be a whole number above 0" >&2; exit 2 ;; esac
 
-# target, seed folder, longest input
-targets="script_parse_fuzz script 4096
-terminal_input_fuzz terminal 4096
-sound_env_fuzz sound_env 512
-module_load_fuzz module 70000"
+# target, seed folder, longest input: the table fuzz/CMakeLists.txt wrote
+[ -f "$out/fuzz_targets.txt" ] || { echo "fuzz/run.sh: $out/fuzz_targets.txt is missing; run fuzz/build.sh" >&2; exit 2; }
+targets=$(cat "$out/fuzz_targets.txt")
 if [ $# -gt 0 ]; then
   wanted=$targets
   targets=$(for t in "$@"; do echo "$wanted" | grep "^$t " || { echo "fuzz/run.sh: no target $t" >&2; exit 2; }; done)

@@ -3,6 +3,8 @@
 # what the tests, the sanitizer and fuzz builds, the layout check and the package check need.
 # As root it runs apt-get; otherwise it prints the exact command to run and stops.
 set -euo pipefail
+# shellcheck source=scripts/install_missing.sh
+. "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"
 
 # Building and running: the compiler, the build tools, and the libraries tarn links.
 packages=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libopenmpt-dev)
@@ -21,18 +23,4 @@ case "${1:-}" in
     ;;
 esac
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "tarn needs these Debian packages. Install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
-fi
+install_missing tarn "${packages[@]}"

@@ -2,12 +2,9 @@
 
 #include "app/menu.h"
 #include "app/program.h"
-#include "platform/wrappers.h"
-#include "view/transitions.h"
+#include "view/wrappers.h"
 
 namespace tarn::program {
-
-CellImage SaveBuffer{};
 
 namespace {
 
@@ -41,7 +38,7 @@ void HelpPopup() {
   HoldPointer();
   const std::uint8_t* text = Content().HelpLines().data();
   for (int k = 0; k < 9; ++k) text = DrawLabel(text, CellPlace(12 + k, 20)).next;
-  platform::WaitKey(Pc());
+  WaitKey(Pc());
   RestoreCoveredScreen();
   FreePointer();
 }

@@ -1,14 +1,11 @@
 // The help box and the music box, opened from the side buttons over a menu or the chooser. Each
-// keeps what it covers in the SaveBuffer, holds the pointer still while open and puts the screen
-// back when it closes.
+// keeps what it covers in the SaveBuffer (app/program.h), holds the pointer still while open and
+// puts the screen back when it closes.
 #pragma once
 
 #include "app/screen.h"
 
 namespace tarn::program {
-
-// The display under an open box. One buffer serves both boxes, which never nest.
-extern CellImage SaveBuffer;
 
 // Nine lines of key help until any key.
 void HelpPopup();

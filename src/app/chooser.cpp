@@ -3,7 +3,6 @@
 #include "app/menu.h"
 #include "app/program.h"
 #include "app/screen.h"
-#include "view/transitions.h"
 
 namespace tarn::program {
 namespace {

@@ -5,9 +5,9 @@
 #include "app/menu.h"
 #include "app/program.h"
 #include "app/screen.h"
-#include "platform/wrappers.h"
 #include "view/page_viewer.h"
 #include "view/transitions.h"
+#include "view/wrappers.h"
 
 namespace tarn::program {
 namespace {
@@ -77,7 +77,7 @@ void ProgramDriver() {
   pc.player.musicVolume = 63;
   pc.player.sampleVolume = 63;
   CopyScreenToDisplay(Content().TitleScreen());
-  platform::WaitKey(pc);
+  WaitKey(pc);
   pc.mouse.Reset();
 
   MenuState& m = menuState;

@@ -7,7 +7,6 @@
 #include "app/fonts.h"
 #include "app/program.h"
 #include "app/screen.h"
-#include "view/transitions.h"
 
 namespace tarn::program {
 namespace {
@@ -64,7 +63,7 @@ void DrawButtonImage(const std::uint8_t* image, std::uint32_t place) {
   constexpr std::uint32_t kImageRowBytes = kButtonWidth * kCellBytes;
   for (std::uint32_t r = 0; r < 3; ++r) {
     std::copy_n(image + r * kImageRowBytes, kImageRowBytes,
-                DisplayMemory() + place + r * kRowBytes);
+                DisplayMemory() + place + r * kScreenRowBytes);
   }
 }
 

@@ -3,17 +3,12 @@
 namespace tarn::program {
 
 MenuState menuState;
-ViewState viewState;
-
-namespace {
-platform::Machine* bound_machine = nullptr;
-const content::ContentStore content_store;
-}  // namespace
+CellImage SaveBuffer{};
 
 void BindProgram(platform::Machine& pc) {
-  bound_machine = &pc;
+  BindView(pc);
   menuState = MenuState{};
-  viewState = ViewState{};
+  SaveBuffer = CellImage{};
 }
 
 std::string RecordsJson() {
@@ -31,13 +26,6 @@ std::string RecordsJson() {
          field("displayStart", v.displayStart) + field("first", v.first) + field("last", v.last) +
          field("saveName", v.saveName) + field("logoMode", v.logoMode) +
          field("smoothScroll", v.smoothScroll, true) + "}";
-}
-
-platform::Machine& Pc() {
-  return *bound_machine;
-}
-const content::ContentStore& Content() {
-  return content_store;
 }
 
 }  // namespace tarn::program

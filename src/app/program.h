@@ -1,17 +1,13 @@
-// The program layer's shared context: the machine it runs on, the content it shows, and the two
-// module-level records through which its procedures talk to one another.
-//
-// The program is a set of plain procedures over these records, as on the PC it was written for:
-// a caller writes settings into a record, calls an operation without arguments and reads the
-// result back. The records are namespace-level variables; BindProgram puts them back to their
-// start values and points the program at a machine, so every run and every test starts fresh.
+// The built-in pack's records, beside the view's (view/context.h): the menu record through which
+// the driver, the menus, the chooser and the boxes talk to one another, and the screen an open
+// box covers.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "content/content_store.h"
-#include "platform/machine.h"
+#include "app/screen.h"
+#include "view/context.h"
 
 namespace tarn::program {
 
@@ -28,39 +24,16 @@ struct MenuState {
   std::uint8_t escape = 0;             // 1 when the user left with Esc
 };
 
-// Filled by the driver, moved by the page viewer. Positions are byte offsets into the content
-// block (ContentStore::Block()), where the PageBlock, the LogoStore and the SaveNameTable lie.
-struct ViewState {
-  std::int32_t top = 0;            // first character of the row at the top of the screen
-  std::uint32_t videoOffset = 0;   // where RenderView writes: 0 (area 0) or 4000 (area 1)
-  std::uint8_t rowScan = 0;        // last value written to the preset row scan register
-  std::uint16_t displayStart = 0;  // CRT start address in cells: 0 or 2000
-  std::int32_t first = 0;          // smallest top
-  std::int32_t last = 0;           // greatest top
-  std::uint32_t saveName = 0;      // the SaveNameTable slot of the logo on screen
-  std::uint8_t logoMode = 0;       // 1 while logos are viewed
-  std::uint8_t smoothScroll = 0;   // 1 for documents: Down and Up scroll smoothly
-};
-
 extern MenuState menuState;
-extern ViewState viewState;
+// The display under an open box. One buffer serves both boxes, which never nest.
+extern CellImage SaveBuffer;
 
-// Points the program at `pc` and resets both records to their start values.
+// Points the program at `pc` and resets all three records (menuState, viewState, SaveBuffer) to
+// their start values.
 void BindProgram(platform::Machine& pc);
 
-// Both records as JSON members ("menuState": {...}, "viewState": {...}), for screenshots.
+// The menu and view records as JSON members ("menuState": {...}, "viewState": {...}), for
+// screenshots.
 std::string RecordsJson();
-
-// The machine and the content the program runs with.
-platform::Machine& Pc();
-const content::ContentStore& Content();
-// The content block, which every ViewState position counts from.
-inline const std::uint8_t* ContentBase() {
-  return Content().Block().data();
-}
-// The text display memory, as the program writes it directly.
-inline std::uint8_t* DisplayMemory() {
-  return Pc().vga.memory().data();
-}
 
 }  // namespace tarn::program

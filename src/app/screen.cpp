@@ -17,6 +17,10 @@ void CopyScreenFromDisplay(CellImage& image) {
   Pc().clock.Spend(platform::cost::kScreenCopy_ns);
 }
 
+void ShowMenuScreen() {
+  CopyScreenToDisplay(Content().MenuScreen());
+}
+
 void SetRowAttribute(int row, int column, int cells, std::uint8_t attribute) {
   if (row < 0 || row >= 25) return;
   std::uint8_t* cell = DisplayMemory() + CellPlace(row, column);

@@ -1,5 +1,5 @@
 // Small pieces of drawing that the menus, the chooser, the boxes and the driver share: whole
-// screen copies, attribute runs on a row, and the colour of the highlight bar.
+// screen copies, the menu background, attribute runs on a row, and the colour of the highlight bar.
 #pragma once
 
 #include <array>
@@ -9,15 +9,15 @@
 
 namespace tarn::program {
 
-inline constexpr std::uint32_t kRowBytes = 160;    // one screen row of the display
-inline constexpr std::uint32_t kCellBytes = 2;     // character, then attribute
-inline constexpr std::size_t kScreenBytes = 4000;  // a CellImage
+inline constexpr std::uint32_t kScreenRowBytes = 160;  // one screen row of the display
+inline constexpr std::uint32_t kCellBytes = 2;         // character, then attribute
+inline constexpr std::size_t kScreenBytes = 4000;      // a CellImage
 
 using CellImage = std::array<std::uint8_t, kScreenBytes>;
 
 // Byte offset of cell (row, column) in the display.
 constexpr std::uint32_t CellPlace(int row, int column) {
-  return static_cast<std::uint32_t>(row) * kRowBytes +
+  return static_cast<std::uint32_t>(row) * kScreenRowBytes +
          static_cast<std::uint32_t>(column) * kCellBytes;
 }
 
@@ -25,6 +25,8 @@ constexpr std::uint32_t CellPlace(int row, int column) {
 void CopyScreenToDisplay(content::ByteView image);
 // Copies the whole first screen of the display memory into `image`.
 void CopyScreenFromDisplay(CellImage& image);
+// Copies the whole MenuScreen into area 0 in one block move.
+void ShowMenuScreen();
 
 // Writes `attribute` into `cells` cells of `row` from `column`; characters stay as they are.
 // Rows outside the screen are left alone.

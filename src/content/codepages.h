@@ -1,6 +1,7 @@
 // The two code pages of the content, CP437 (logos, screens, English pages) and Mazovia (Polish
-// pages, main-menu labels), mapped to Unicode. The control range maps to the glyphs the VGA draws
-// there, so a byte always has a printable reading; 00h maps to U+0000 and FFh to U+00A0.
+// pages, main-menu labels), mapped to Unicode, and CP852, which the export writes. The control
+// range maps to the glyphs the VGA draws there, so a byte always has a printable reading; 00h
+// maps to U+0000 and FFh to U+00A0.
 #pragma once
 
 #include <array>
@@ -80,6 +81,35 @@ constexpr std::optional<std::uint8_t> FromUnicode(CodePage page, char32_t c) {
   if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
   for (unsigned b = 1; b < 256; ++b) {
     if (ToUnicode(page, static_cast<std::uint8_t>(b)) == c) return static_cast<std::uint8_t>(b);
+  }
+  return std::nullopt;
+}
+
+// CP852, from 80h on, as Unicode: the code page text-art tools know the Polish letters by, which
+// the export writes the Polish pages in. Below 80h it agrees with CP437 (and ASCII).
+inline constexpr std::array<char16_t, 128> kCp852HighToUnicode = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x016F, 0x0107, 0x00E7,  // 80h
+    0x0142, 0x00EB, 0x0150, 0x0151, 0x00EE, 0x0179, 0x00C4, 0x0106,  // 88h
+    0x00C9, 0x0139, 0x013A, 0x00F4, 0x00F6, 0x013D, 0x013E, 0x015A,  // 90h
+    0x015B, 0x00D6, 0x00DC, 0x0164, 0x0165, 0x0141, 0x00D7, 0x010D,  // 98h
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x0104, 0x0105, 0x017D, 0x017E,  // A0h
+    0x0118, 0x0119, 0x00AC, 0x017A, 0x010C, 0x015F, 0x00AB, 0x00BB,  // A8h
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x00C1, 0x00C2, 0x011A,  // B0h
+    0x015E, 0x2563, 0x2551, 0x2557, 0x255D, 0x017B, 0x017C, 0x2510,  // B8h
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x0102, 0x0103,  // C0h
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x00A4,  // C8h
+    0x0111, 0x0110, 0x010E, 0x00CB, 0x010F, 0x0147, 0x00CD, 0x00CE,  // D0h
+    0x011B, 0x2518, 0x250C, 0x2588, 0x2584, 0x0162, 0x016E, 0x2580,  // D8h
+    0x00D3, 0x00DF, 0x00D4, 0x0143, 0x0144, 0x0148, 0x0160, 0x0161,  // E0h
+    0x0154, 0x00DA, 0x0155, 0x0170, 0x00FD, 0x00DD, 0x0163, 0x00B4,  // E8h
+    0x00AD, 0x02DD, 0x02DB, 0x02C7, 0x02D8, 0x00A7, 0x00F7, 0x00B8,  // F0h
+    0x00B0, 0x00A8, 0x02D9, 0x0171, 0x0158, 0x0159, 0x25A0, 0x00A0,  // F8h
+};
+
+// The byte from 80h on that shows `c` in CP852, if CP852 has it.
+constexpr std::optional<std::uint8_t> Cp852HighByte(char32_t c) {
+  for (std::size_t i = 0; i < kCp852HighToUnicode.size(); ++i) {
+    if (kCp852HighToUnicode[i] == c) return static_cast<std::uint8_t>(0x80 + i);
   }
   return std::nullopt;
 }

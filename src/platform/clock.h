@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/scope_exit.h"
+
 namespace tarn::platform {
 
 // What each kind of operation costs in machine time, tuned to a period PC with an ISA VGA.
@@ -25,8 +27,10 @@ constexpr std::uint64_t FileReadNs(std::uint64_t bytes) {
 class ClockEvents {
  public:
   virtual ~ClockEvents() = default;
-  // Called once the clock has reached `due_ns`; returns the time of the next event.
-  virtual std::uint64_t OnClockEvent(std::uint64_t due_ns) = 0;
+  // Called once the clock has reached `due_ns`. May throw (a host's stop from its frame).
+  virtual void OnClockEvent(std::uint64_t due_ns) = 0;
+  // The time of the next event, asked after each one, also after one that threw.
+  virtual std::uint64_t NextEventNs() const = 0;
 };
 
 class Clock {
@@ -37,10 +41,14 @@ class Clock {
   void Spend(std::uint64_t cost_ns) {
     now_ns_ += cost_ns;
     while (events_ != nullptr && now_ns_ >= next_event_ns_) {
-      // Time spent inside the event itself must not run it again.
+      // Time spent inside the event itself must not run it again; the next one is due however
+      // the event ends, so a clock that an event threw out of keeps running.
       const std::uint64_t due_ns = next_event_ns_;
       next_event_ns_ = UINT64_MAX;
-      next_event_ns_ = events_->OnClockEvent(due_ns);
+      const ScopeExit reschedule([this] {
+        if (events_ != nullptr) next_event_ns_ = events_->NextEventNs();
+      });
+      events_->OnClockEvent(due_ns);
     }
   }
 

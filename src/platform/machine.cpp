@@ -35,15 +35,17 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
   clock.SetEvents(this, vga_timing::RetraceStartNs(0));
 }
 
-std::uint64_t Machine::OnClockEvent(std::uint64_t due_ns) {
+void Machine::OnClockEvent(std::uint64_t due_ns) {
   const bool changed = vga.FinishFrame(due_ns);
   ++frame_count_;
   // A host may run platform calls from its frame callback; those must not present again.
-  if (!in_frame_) {
-    in_frame_ = true;
-    host_.OnFrame(vga.picture(), changed);
-    in_frame_ = false;
-  }
+  if (in_frame_) return;
+  in_frame_ = true;
+  const ScopeExit leave([this] { in_frame_ = false; });  // a host's stop may throw out of it
+  host_.OnFrame(vga.picture(), changed);
+}
+
+std::uint64_t Machine::NextEventNs() const {
   return vga_timing::RetraceStartNs(frame_count_);
 }
 

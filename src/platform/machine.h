@@ -1,5 +1,9 @@
-// The emulated PC: one clock, the VGA, the BIOS, the mouse driver, DOS and the extender kit's
-// services, wired together. A host builds one, feeds it input and receives its frames.
+// The emulated PC: one clock, the VGA, the BIOS, the mouse driver, DOS and the kit's services,
+// wired together. A host builds one, feeds it input and receives its frames.
+//
+// "The kit" is the DOS extender's run-time kit the program was built with: its own exit
+// handling, and services on interrupt 61h (a whole-file write and the module player). Each of
+// its calls, like a BIOS, mouse or DOS call, costs one service call (cost::kServiceCall_ns).
 #pragma once
 
 #include <cstdint>
@@ -48,7 +52,7 @@ class Machine final : private ClockEvents {
   // mode restored if it differs), then the end of the process with `code`.
   [[noreturn]] void Exit(std::uint8_t code);
 
-  // The kit's services (interrupt 61h), each charged one gateway call, and a file read also its
+  // The kit's services, each charged one service call, and a file read also its
   // transfer time (cost::FileReadNs). True means success (carry clear); the program never looks.
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count);
   SoundCard PlayerInit(std::uint16_t bx, std::uint16_t cx);
@@ -78,7 +82,8 @@ class Machine final : private ClockEvents {
   ModulePlayer player;
 
  private:
-  std::uint64_t OnClockEvent(std::uint64_t due_ns) override;
+  void OnClockEvent(std::uint64_t due_ns) override;
+  std::uint64_t NextEventNs() const override;
 
   HostLink& host_;
   std::function<void()> quit_handler_;

@@ -2,14 +2,15 @@
 
 #include <cstdint>
 
-#include "app/program.h"
-#include "platform/wrappers.h"
+#include "view/context.h"
 #include "view/transitions.h"
+#include "view/wrappers.h"
 
 namespace tarn::program {
 namespace {
 
-constexpr std::int32_t kRowBytes = 80;
+// One row of a page in the content block; the display takes two bytes a cell.
+constexpr auto kPageRowBytes = static_cast<std::int32_t>(content::ContentStore::kRowBytes);
 constexpr int kRenderedRows = 26;  // the 26th shows at the bottom while a smooth step is under way
 constexpr std::uint32_t kArea0 = 0;
 constexpr std::uint32_t kArea1 = 4000;
@@ -27,7 +28,7 @@ void WritePresetRowScan(std::uint8_t value) {
 }
 
 void ShowDisplayStart() {
-  platform::SetDisplayStart(Pc(), viewState.displayStart);
+  SetDisplayStart(Pc(), viewState.displayStart);
 }
 
 void PageDown() {
@@ -45,9 +46,9 @@ void PageUp() {
 
 // Draws `count` rows of the view from row `from`, as RenderView draws them.
 void RenderRows(int from, int count) {
-  const std::uint8_t* source = ContentBase() + viewState.top + from * kRowBytes;
-  std::uint8_t* destination = DisplayMemory() + viewState.videoOffset + 2 * from * kRowBytes;
-  for (int i = 0; i < count * kRowBytes; ++i) {
+  const std::uint8_t* source = ContentBase() + viewState.top + from * kPageRowBytes;
+  std::uint8_t* destination = DisplayMemory() + viewState.videoOffset + 2 * from * kPageRowBytes;
+  for (int i = 0; i < count * kPageRowBytes; ++i) {
     std::uint8_t ch = *source++;
     // The row ends show as blanks, not as the font's glyphs for 0Dh and 0Ah.
     if (ch == 0x0A || ch == 0x0D) ch = 0x20;
@@ -77,13 +78,13 @@ void PageViewer() {
   // The wipe ends in a retrace that already took up area 1 for the coming frame, and the 26th
   // row of area 0 is the top row of area 1: draw it only once the display has left area 1.
   RenderRows(0, kPageRows);
-  platform::WaitFrame(pc);
+  WaitFrame(pc);
   RenderRows(kPageRows, kRenderedRows - kPageRows);
 
   // The comparison is on the character alone: extended keys arrive as their scan codes, so
   // "Q", "P", "H" and "I" typed as text act as PgDn, Down, Up and PgUp, and keypad Del saves.
   for (;;) {
-    switch (platform::WaitKey(pc)) {
+    switch (WaitKey(pc)) {
       case 's':
       case 'S':
         SaveLogo();
@@ -112,9 +113,9 @@ void ScrollDownSmooth() {
   for (int i = 0; i < kSmoothFrames; ++i) {
     WritePresetRowScan(viewState.rowScan);
     viewState.rowScan = static_cast<std::uint8_t>(viewState.rowScan + 2);
-    platform::WaitFrame(Pc());
+    WaitFrame(Pc());
   }
-  viewState.top += kRowBytes;
+  viewState.top += kPageRowBytes;
   viewState.rowScan = 0;
   WritePresetRowScan(0);
   // Drawing one row further on completes the climb of 16 scan lines.
@@ -127,12 +128,12 @@ void ScrollUpSmooth() {
   // A row scan of a full cell height shows the rows drawn one row back where they stood.
   viewState.rowScan = 16;
   WritePresetRowScan(viewState.rowScan);
-  viewState.top -= kRowBytes;
+  viewState.top -= kPageRowBytes;
   RenderView();
   for (int i = 0; i < kSmoothFrames; ++i) {
     WritePresetRowScan(viewState.rowScan);
     viewState.rowScan = static_cast<std::uint8_t>(viewState.rowScan - 2);
-    platform::WaitFrame(Pc());
+    WaitFrame(Pc());
   }
   viewState.rowScan = 0;
   WritePresetRowScan(0);
@@ -140,16 +141,16 @@ void ScrollUpSmooth() {
 
 void StepDown() {
   if (viewState.top >= viewState.last) return;
-  platform::WaitFrame(Pc());
-  viewState.top += kRowBytes;
+  WaitFrame(Pc());
+  viewState.top += kPageRowBytes;
   RenderView();
 }
 
 void StepUp() {
   if (viewState.top <= viewState.first) return;
-  viewState.top -= kRowBytes;
+  viewState.top -= kPageRowBytes;
   RenderView();
-  platform::WaitFrame(Pc());
+  WaitFrame(Pc());
 }
 
 void SaveLogo() {

@@ -4,8 +4,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "app/program.h"
-#include "platform/wrappers.h"
+#include "view/context.h"
+#include "view/wrappers.h"
 
 namespace tarn::program {
 namespace {
@@ -43,7 +43,7 @@ void WipeIn() {
                  static_cast<std::uint16_t>((n & 0xFF) << 8 | crtc::kLineCompare));
     // The first call waits for the next retrace; the rest return at once while it lasts, so a
     // step takes at most a frame and steps falling into one retrace follow without waiting.
-    for (int w = 0; w < kWaitsPerWipeStep; ++w) platform::WaitRetraceStart(pc);
+    for (int w = 0; w < kWaitsPerWipeStep; ++w) WaitRetraceStart(pc);
     if (n == 255) ChangeCrtcBits(crtc::kOverflow, kLineCompareBit8, 0);
   }
 }
@@ -55,18 +55,12 @@ void DissolveIn(content::ByteView source) {
   std::uint8_t* const screen = DisplayMemory();
   for (int i = 0; i < kDissolveCells; ++i) {
     // About one cell every three scan lines.
-    for (int w = 0; w < kWaitsPerDissolveCell; ++w) platform::WaitDisplayToggle(pc);
+    for (int w = 0; w < kWaitsPerDissolveCell; ++w) WaitDisplayToggle(pc);
     const auto entry = static_cast<std::size_t>(2 * i);
     const std::size_t k = static_cast<std::size_t>(order[entry] | order[entry + 1] << 8);
     screen[2 * k] = source[2 * k];
     screen[2 * k + 1] = source[2 * k + 1];
   }
-}
-
-void ShowMenuScreen() {
-  const content::ByteView menu = Content().MenuScreen();
-  std::copy(menu.begin(), menu.end(), DisplayMemory());
-  Pc().clock.Spend(platform::cost::kScreenCopy_ns);
 }
 
 }  // namespace tarn::program

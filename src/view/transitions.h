@@ -1,4 +1,4 @@
-// The two ways the screen changes what fills it, and the plain copy of the menu background.
+// The two ways the screen changes what fills it.
 #pragma once
 
 #include "content/content_store.h"
@@ -10,7 +10,5 @@ namespace tarn::program {
 void WipeIn();
 // The random dissolve: copies every cell of `source` (a CellImage) into area 0 in DissolveOrder.
 void DissolveIn(content::ByteView source);
-// Copies the whole MenuScreen into area 0 in one block move.
-void ShowMenuScreen();
 
 }  // namespace tarn::program

@@ -8,8 +8,8 @@
 
 #include "app/chooser.h"
 #include "app/menu.h"
+#include "app/screen.h"
 #include "platform/dos/dos.h"
-#include "view/transitions.h"
 
 namespace tarn::testing {
 

@@ -57,6 +57,17 @@ class BoxTest : public AppTest {
   program::CellImage before{};
 };
 
+// Every run and every test starts from the records' start values, the screen a box keeps too.
+TEST_F(BoxTest, BindProgramPutsAllThreeRecordsBack) {
+  const std::string fresh = program::RecordsJson();
+  menuState.item = 5;
+  program::viewState.top = 123;
+  program::SaveBuffer.fill(0x55);
+  program::BindProgram(pc);
+  EXPECT_EQ(program::RecordsJson(), fresh);
+  EXPECT_TRUE(program::SaveBuffer == program::CellImage{});
+}
+
 TEST_F(BoxTest, HelpShowsNineLinesOverTheMenuScreen) {
   MenuUnderneath();
   Then([this] {

@@ -1,7 +1,7 @@
 // One fixed tour of the whole program under the headless host, recorded once: the machine time
-// and frame count of every shot, hashes of its text, state and picture, and of the audio. Work
-// that is meant to leave the timing alone (a faster renderer, cheaper waits) must leave every
-// figure as it was. After a change that is meant to move them, record anew with
+// and frame count of every shot, hashes of its text, state and decoded pixels, and of the audio.
+// Work that is meant to leave the timing alone (a faster renderer, cheaper waits) must leave
+// every figure as it was. After a change that is meant to move them, record anew with
 // TARN_RECORD_GOLDEN=1 and say why in the commit.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "app/program.h"
 #include "content/content_store.h"
 #include "host/headless/headless_host.h"
+#include "host_common/png_reader.h"
 
 namespace tarn::testing {
 namespace {
@@ -93,6 +94,15 @@ std::string Hash(const std::string& bytes) {
   return text;
 }
 
+// The picture's pixels, not its file: other compressed bytes of the same picture (a new zlib)
+// move nothing.
+std::string PixelsHash(const fs::path& png) {
+  const host::DecodedPng picture = host::DecodePng(ReadAll(png));
+  const auto* pixels = reinterpret_cast<const char*>(picture.pixels.data());
+  return Hash(std::to_string(picture.width) + "x" + std::to_string(picture.height) + ":" +
+              std::string(pixels, picture.pixels.size() * sizeof picture.pixels[0]));
+}
+
 // "machine_time_ns": N, "frame_count": N from a shot's state.
 std::string Field(const std::string& json, const std::string& name) {
   const auto at = json.find("\"" + name + "\": ");
@@ -136,7 +146,7 @@ TEST(GoldenRun, TheTourKeepsItsTimingPicturesAndSound) {
     got << name << " time_ns=" << Field(json, "machine_time_ns")
         << " frames=" << Field(json, "frame_count")
         << " text=" << Hash(ReadAll(dir / "out" / (name + ".txt"))) << " state=" << Hash(json)
-        << " picture=" << Hash(ReadAll(dir / "out" / (name + ".png"))) << "\n";
+        << " pixels=" << PixelsHash(dir / "out" / (name + ".png")) << "\n";
   }
   got << "audio " << Hash(ReadAll(dir / "tour.wav")) << "\n";
   fs::remove_all(dir);

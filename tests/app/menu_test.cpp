@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -11,7 +12,6 @@
 #include "app/screen.h"
 #include "app_fixture.h"
 #include "platform/bios/builtin_font.h"
-#include "view/transitions.h"
 
 namespace tarn::testing {
 namespace {
@@ -20,6 +20,16 @@ using platform::Key;
 using program::menuState;
 
 using MenuTest = AppTest;
+
+TEST_F(MenuTest, ShowMenuScreenCopiesItIntoAreaZeroAsOneBlockMove) {
+  std::fill(pc.vga.memory().begin(), pc.vga.memory().end(), std::uint8_t{0x55});
+  const std::uint64_t start_ns = pc.clock.now_ns();
+  program::ShowMenuScreen();
+  EXPECT_EQ(pc.clock.now_ns() - start_ns, platform::cost::kScreenCopy_ns);
+  const auto menu = program::Content().MenuScreen();
+  EXPECT_TRUE(std::equal(menu.begin(), menu.end(), pc.vga.memory().begin()));
+  EXPECT_EQ(pc.vga.memory()[4000], 0x55);
+}
 
 TEST_F(MenuTest, DrawLabelStopsAtCrOrNulAndReturnsWhatFollows) {
   const std::uint8_t text[] = {'A', 'B', 0x0D, 'C', 0x00, 'Z'};

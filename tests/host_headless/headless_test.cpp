@@ -12,7 +12,7 @@
 #include "host/common/wav_writer.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
-#include "platform/wrappers.h"
+#include "view/wrappers.h"
 
 namespace tarn::testing {
 namespace {
@@ -139,7 +139,7 @@ void EchoProgram(platform::Machine& pc) {
   pc.mouse.Reset();
   std::uint8_t last = 0;
   for (;;) {
-    last = platform::WaitKey(pc);
+    last = program::WaitKey(pc);
     if (last == 'q' || last == 0x1B) break;
   }
   pc.Exit(last);
@@ -207,7 +207,7 @@ TEST_F(HeadlessRun, AScriptThatRunsOutWhileTheProgramWaitsEndsWithItsOwnCode) {
 TEST_F(HeadlessRun, AProgramThatNeverWaitsMeetsTheTimeLimit) {
   ::testing::internal::CaptureStderr();
   auto spin = [](platform::Machine& pc) {
-    for (;;) platform::WaitFrame(pc);
+    for (;;) program::WaitFrame(pc);
   };
   EXPECT_EQ(Run("", spin, 2'000'000'000), host::kExitTimeLimit);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
@@ -277,7 +277,7 @@ TEST_F(HeadlessRun, KeysBehindUnreadOnesWhileTheProgramWaitsOnTheMouseStopTheRun
 TEST_F(HeadlessRun, ASignalIsSeenAtAnInputWaitBeforeTheScriptGoesOn) {
   auto program = [](platform::Machine& pc) {
     std::raise(SIGINT);
-    for (;;) platform::WaitKey(pc);
+    for (;;) program::WaitKey(pc);
   };
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run("", program), host::kExitSignalBase + SIGINT);
@@ -311,10 +311,10 @@ TEST_F(HeadlessRun, ASignalEndsTheRunWithItsCodeAndACompleteAudioFile) {
   // Three seconds of frames, then the signal twice (to the process and to its group, as
   // `timeout` sends it), then frames without end.
   auto program = [](platform::Machine& pc) {
-    for (int i = 0; i < 210; ++i) platform::WaitFrame(pc);
+    for (int i = 0; i < 210; ++i) program::WaitFrame(pc);
     std::raise(SIGTERM);
     std::raise(SIGTERM);
-    for (;;) platform::WaitFrame(pc);
+    for (;;) program::WaitFrame(pc);
   };
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(Run("", program), host::kExitSignalBase + SIGTERM);
@@ -377,7 +377,7 @@ TEST_F(HeadlessRun, AudioPastWhatAWavFileHoldsIsCutAndReported) {
   options.audio_max_bytes = 48000 * 4 + 2;  // a second of audio, and half a frame
   ::testing::internal::CaptureStderr();
   auto two_seconds = [](platform::Machine& pc) {
-    for (int i = 0; i < 140; ++i) platform::WaitFrame(pc);
+    for (int i = 0; i < 140; ++i) program::WaitFrame(pc);
     pc.Exit(0);
   };
   EXPECT_EQ(host::RunHeadless(options, two_seconds), host::kExitOutputFailed);

@@ -15,7 +15,7 @@
 
 #include "host/window/layout.h"
 #include "host/window/pacer.h"
-#include "platform/wrappers.h"
+#include "view/wrappers.h"
 
 namespace tarn::host {
 namespace {
@@ -180,7 +180,7 @@ TEST_F(WindowHostTest, SavesAndScalingChangesShowInTheTitleBar) {
     pc.WriteWholeFile("../OUT.ASC", logo.data(), 2000);
     failed_title = SDL_GetWindowTitle(TheWindow());
     PushKey(SDL_SCANCODE_F6, KMOD_LCTRL);
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     scaling_title = SDL_GetWindowTitle(TheWindow());
     pc.Exit(0);
   });
@@ -199,7 +199,7 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
-    platform::WaitKey(pc);
+    program::WaitKey(pc);
     returned_from_wait = true;
   });
   EXPECT_EQ(code, 0);
@@ -213,7 +213,7 @@ TEST_F(WindowHostTest, ClosingTheWindowTakesTheProgramsOwnWayOut) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     Push(quit);
-    platform::WaitKey(pc);
+    program::WaitKey(pc);
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(handler_ran);
@@ -227,7 +227,7 @@ TEST_F(WindowHostTest, StopSignalsEndTheProgramWithCodeZero) {
     bool returned_from_wait = false;
     const auto code = RunWindow([&](platform::Machine& pc) {
       std::raise(signal);
-      platform::WaitKey(pc);
+      program::WaitKey(pc);
       returned_from_wait = true;
     });
     EXPECT_EQ(code, 0) << signal;
@@ -252,26 +252,26 @@ TEST_F(WindowHostTest, PointerMapsThroughTheLetterboxAndButtonsCount) {
     pc.mouse.Reset();
     pc.mouse.ShowPointer();
     SDL_SetWindowSize(TheWindow(), 1600, 900);  // picture 1200 x 900 at x = 200
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     PushMotion(800, 450);
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     seen.push_back({pc.mouse.x(), pc.mouse.y()});
     cursor_over_picture = SDL_ShowCursor(SDL_QUERY);
     PushMotion(100, 899);  // on the left bar, bottom
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     seen.push_back({pc.mouse.x(), pc.mouse.y()});
     cursor_over_bar = SDL_ShowCursor(SDL_QUERY);
     PushButton(SDL_BUTTON_LEFT, true, 215, 17);  // cell (row 0, column 1)
     PushButton(SDL_BUTTON_LEFT, false, 215, 17);
     PushButton(SDL_BUTTON_RIGHT, true, 1399, 10);
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     seen.push_back({pc.mouse.x(), pc.mouse.y()});
     left_presses = pc.mouse.PressInfo(0);
     left_releases = pc.mouse.ReleaseInfo(0);
     right_presses = pc.mouse.PressInfo(1);
     pc.mouse.HidePointer();
     PushMotion(800, 450);
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     cursor_pointer_hidden = SDL_ShowCursor(SDL_QUERY);
   });
   ASSERT_EQ(seen.size(), 3u);
@@ -304,10 +304,10 @@ TEST_F(WindowHostTest, MachineTimeNeverRunsAheadOfWallTime) {
   using std::chrono::steady_clock;
   std::int64_t machine_ns = 0, wall_ns = 0;
   RunWindow([&](platform::Machine& pc) {
-    platform::WaitFrame(pc);
+    program::WaitFrame(pc);
     const std::uint64_t m0 = pc.clock.now_ns();
     const auto w0 = steady_clock::now();
-    for (int i = 0; i < 20; ++i) platform::WaitFrame(pc);
+    for (int i = 0; i < 20; ++i) program::WaitFrame(pc);
     machine_ns = static_cast<std::int64_t>(pc.clock.now_ns() - m0);
     wall_ns =
         std::chrono::duration_cast<std::chrono::nanoseconds>(steady_clock::now() - w0).count();

@@ -4,7 +4,6 @@
 #include "pc_fixture.h"
 #include "platform/bios/builtin_font.h"
 #include "platform/bios/keys.h"
-#include "platform/wrappers.h"
 
 namespace tarn::testing {
 namespace {
@@ -64,8 +63,8 @@ TEST_F(BiosTest, UserFontTakesEffectAtOnceAndKeepsTheScreen) {
   pc.video.LoadUserFont(font, 256, 0, 0, 16);
   EXPECT_EQ(pc.vga.memory()[0], 'A');
   EXPECT_EQ(pc.vga.font()['A' * 16 + 3], 0xFF);
-  platform::WaitFrame(pc);
-  platform::WaitFrame(pc);
+  NextRetrace();
+  NextRetrace();
   EXPECT_EQ(pc.vga.picture().pixels[7], 0xAAAAAAu);
 }
 
@@ -186,17 +185,6 @@ TEST_F(KeyboardTest, DosInputGivesExtendedKeysAsZeroThenScanCode) {
   for (std::uint8_t e : expected) EXPECT_EQ(pc.dos.ReadCharNoEcho(), e);
   // Nothing is left over: the next call waits for a new key.
   EXPECT_THROW(pc.dos.ReadCharNoEcho(), InputRanOut);
-}
-
-TEST_F(KeyboardTest, WaitKeyGivesTheScanCodeOfAnExtendedKeyAndWaitsForTheNext) {
-  int waits = 0;
-  host.on_input_wait = [&] {
-    if (++waits == 3) pc.keyboard.PressKey(Key::kP, Shift());
-  };
-  pc.keyboard.PressKey(Key::kDown, {});
-  EXPECT_EQ(platform::WaitKey(pc), 0x50);
-  EXPECT_EQ(platform::WaitKey(pc), 'P');  // Down and "P" cannot be told apart
-  EXPECT_EQ(waits, 3);
 }
 
 TEST_F(KeyboardTest, AltWithKeypadDigitsTypesACharacterCode) {

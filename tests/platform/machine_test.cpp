@@ -1,8 +1,9 @@
 // The machine's clock events and its ways out.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "pc_fixture.h"
-#include "platform/wrappers.h"
 #include "platform_extender/test_modules.h"
 
 namespace tarn::testing {
@@ -24,9 +25,30 @@ TEST_F(MachineTest, AFrameCallbackThatSpendsTimeIsNotEnteredAgain) {
     machine.mouse.ShowPointer();  // platform calls from a host's frame callback spend time too
     --depth;
   };
-  for (int i = 0; i < 5; ++i) platform::WaitFrame(machine);
+  machine.clock.Spend(platform::vga_timing::RetraceStartNs(4));  // five retraces
   EXPECT_EQ(deepest, 1);
   EXPECT_EQ(machine.frame_count(), 5u);
+}
+
+// A headless host ends a run by throwing its stop from OnFrame; a machine that is used again
+// after one must still have its next retrace due and present it.
+TEST_F(MachineTest, AStopThrownFromTheFrameCallbackLeavesTheFramesComing) {
+  struct Stop {};
+  struct Host final : platform::HostLink {
+    int frames = 0;
+    bool stop = false;
+    void OnFrame(const platform::Picture&, bool) override {
+      ++frames;
+      if (std::exchange(stop, false)) throw Stop{};
+    }
+    void OnInputWait() override {}
+  } h;
+  platform::Machine machine(h, {});
+  h.stop = true;
+  EXPECT_THROW(machine.clock.Spend(platform::vga_timing::RetraceStartNs(0)), Stop);
+  machine.clock.Spend(platform::vga_timing::RetraceStartNs(2) - machine.clock.now_ns());
+  EXPECT_EQ(machine.frame_count(), 3u);
+  EXPECT_EQ(h.frames, 3);
 }
 
 TEST_F(MachineTest, QuitRunsTheProgramsWayOutThenEndsWithCodeZero) {
@@ -63,11 +85,11 @@ TEST_F(MachineTest, ExitFreesTheTunePlayingOrNotAndKeepsModeThree) {
 // after the same operation, as spending them one by one would.
 TEST(Clock, SpendRepeatedStopsWhereOneByOneSpendingMeetsTheEvent) {
   struct Recorder final : platform::ClockEvents {
-    std::uint64_t OnClockEvent(std::uint64_t due_ns) override {
+    void OnClockEvent(std::uint64_t due_ns) override {
       ran_at.push_back({due_ns, clock->now_ns()});
       clock->Spend(in_event_ns);
-      return UINT64_MAX;
     }
+    std::uint64_t NextEventNs() const override { return UINT64_MAX; }
     platform::Clock* clock = nullptr;
     std::uint64_t in_event_ns = 0;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> ran_at;  // due, now

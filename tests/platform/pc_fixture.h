@@ -54,6 +54,20 @@ class PcTest : public ::testing::Test {
     pc.clock.Spend(ns - pc.clock.now_ns());
   }
 
+  // To the start of the next vertical retrace, never the one running, by polling the status
+  // port as a program does.
+  void NextRetrace() {
+    pc.vga.ReadStatusUntil(platform::input_status::kVerticalRetrace, false);
+    pc.vga.ReadStatusUntil(platform::input_status::kVerticalRetrace, true);
+  }
+
+  // The CRT start address in cells, high byte first, each with its index in one write.
+  void WriteStartAddress(std::uint16_t cells) {
+    using platform::crtc::kStartHigh, platform::crtc::kStartLow, platform::vga_port::kCrtcIndex;
+    pc.vga.Out16(kCrtcIndex, static_cast<std::uint16_t>((cells & 0xFF00) | kStartHigh));
+    pc.vga.Out16(kCrtcIndex, static_cast<std::uint16_t>(cells << 8 | kStartLow));
+  }
+
   TestHost host;
   platform::Machine pc;
 };

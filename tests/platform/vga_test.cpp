@@ -7,7 +7,6 @@
 
 #include "pc_fixture.h"
 #include "platform/bios/builtin_font.h"
-#include "platform/wrappers.h"
 
 namespace tarn::testing {
 namespace {
@@ -107,7 +106,7 @@ class VgaTest : public PcTest {
     return {bits & 0x80 ? 1 : bits & 0x40 ? 2 : 0, bits & 0x0F, colour};
   }
   static Probe Area(int area, int row, int scan) { return {area + 1, scan, 1 + (row % 15)}; }
-  void FinishFrame() { platform::WaitFrame(pc); }
+  void FinishFrame() { NextRetrace(); }
 };
 
 TEST_F(VgaTest, InputStatusFollowsTheBeam) {
@@ -125,30 +124,6 @@ TEST_F(VgaTest, InputStatusFollowsTheBeam) {
     RunTo(frame++, c.line, c.dot);
     EXPECT_EQ(Status(), c.status) << "line " << c.line << " dot " << c.dot;
   }
-}
-
-TEST_F(VgaTest, WaitFrameInsideARetraceWaitsForTheNextOne) {
-  RunTo(2, 412, 400);
-  platform::WaitFrame(pc);
-  EXPECT_EQ(Frame(), 3u);
-  EXPECT_EQ(Line(), 412u);
-  // WaitRetraceStart returns at once while the retrace lasts.
-  const auto before = pc.clock.now_ns();
-  platform::WaitRetraceStart(pc);
-  EXPECT_LE(pc.clock.now_ns() - before, 2'000u);
-}
-
-TEST_F(VgaTest, WaitDisplayToggleReturnsAtTheNextBlankingAboutALineLater) {
-  RunTo(1, 100, 10);
-  platform::WaitDisplayToggle(pc);
-  auto beam = timing::BeamAt(pc.clock.now_ns());
-  EXPECT_EQ(beam.line, 100u);
-  EXPECT_GE(beam.dot, 640u);
-  EXPECT_LT(beam.dot, 640u + 2 * 26);  // a status poll takes 1 us, about 25 dots
-  platform::WaitDisplayToggle(pc);
-  beam = timing::BeamAt(pc.clock.now_ns());
-  EXPECT_EQ(beam.line, 101u);
-  EXPECT_GE(beam.dot, 640u);
 }
 
 // The waits work out where their loop of status reads ends instead of reading one by one; they
@@ -256,7 +231,7 @@ TEST_F(VgaTest, StartAddressShowsFromTheNextFrame) {
   FillAreas();
   FinishFrame();
   RunTo(1, 200);
-  platform::SetDisplayStart(pc, 2000);
+  WriteStartAddress(2000);
   FinishFrame();  // frame 1: still area 0 throughout
   for (int y : {0, 199, 300, 399}) EXPECT_EQ(ProbeLine(y), Area(0, y / 16, y % 16)) << y;
   FinishFrame();  // frame 2: area 1
@@ -285,7 +260,7 @@ TEST_F(VgaTest, RowScanWrittenDuringTheRetraceCountsForTheComingFrame) {
   FinishFrame();
   EXPECT_EQ(ProbeLine(0), Area(0, 0, 6));
   // The start address written at the same moment waits for the next retrace.
-  platform::SetDisplayStart(pc, 2000);
+  WriteStartAddress(2000);
   FinishFrame();
   EXPECT_EQ(ProbeLine(0), Area(0, 0, 6));
   FinishFrame();
@@ -295,7 +270,7 @@ TEST_F(VgaTest, RowScanWrittenDuringTheRetraceCountsForTheComingFrame) {
 TEST_F(VgaTest, BelowTheSplitTheDisplayRestartsAtByteZeroWithoutRowScan) {
   LoadProbeFont();
   FillAreas();
-  platform::SetDisplayStart(pc, 2000);
+  WriteStartAddress(2000);
   WriteCrtc(crtc::kPresetRowScan, 4);
   SetLineCompare(199);
   FinishFrame();
@@ -328,7 +303,7 @@ TEST_F(VgaTest, LineCompareActsWhenTheLineCounterReachesIt) {
   };
   LoadProbeFont();
   FillAreas();
-  platform::SetDisplayStart(pc, 2000);
+  WriteStartAddress(2000);
   std::uint64_t frame = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,7 +458,7 @@ TEST_F(VgaTest, TheCursorFollowsItsCellFromAnyStartAddress) {
   pc.video.SetCursorShape(0x00, 0x0F);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "start " << c.start << " cell " << c.cell);
-    platform::SetDisplayStart(pc, c.start);
+    WriteStartAddress(c.start);
     WriteCrtc(crtc::kCursorHigh, static_cast<std::uint8_t>(c.cell >> 8));
     WriteCrtc(crtc::kCursorLow, static_cast<std::uint8_t>(c.cell));
     FinishFrame();
@@ -536,7 +511,7 @@ TEST_F(VgaTest, BlinkingCellsBelowASplitBlinkAndStartLit) {
   auto mem = pc.vga.memory();
   mem[0] = 0xDB;
   mem[1] = 0x9F;  // blinking bright white on blue
-  platform::SetDisplayStart(pc, 2000);
+  WriteStartAddress(2000);
   SetLineCompare(199);
   int lit = 0, unlit = 0;
   for (int f = 0; f < 48; ++f) {
@@ -588,7 +563,7 @@ TEST_F(VgaTest, AWriteRedrawsTheFrameOnlyWhereThePictureCanShowIt) {
       {"wrapped past the end of memory", 16384 - 40, 30, true},
   };
   for (const Case& c : cases) {
-    platform::SetDisplayStart(pc, c.start);
+    WriteStartAddress(c.start);
     for (int i = 0; i < 3; ++i) FinishFrame();
     const int changed = host.changed_frames;
     pc.vga.memory()[c.cell * 2] ^= 0x55;

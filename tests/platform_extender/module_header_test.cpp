@@ -23,7 +23,7 @@ TEST_P(AcceptedSignature, PassesWithItsChannelCount) {
   m.channels = GetParam().channels;
   const auto file = BuildModule(m);
   EXPECT_EQ(ModuleSignatureChannels(file.data() + 1080), GetParam().channels);
-  EXPECT_EQ(CheckModuleHeader(file), std::nullopt);
+  EXPECT_EQ(ModuleHeaderProblem(file), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signatures, AcceptedSignature,
@@ -79,31 +79,31 @@ std::vector<Refused> RefusedFiles() {
   return cases;
 }
 
-TEST(CheckModuleHeader, RefusesEachBadFileWithItsReason) {
+TEST(ModuleHeaderProblem, RefusesEachBadFileWithItsReason) {
   for (const Refused& c : RefusedFiles()) {
-    EXPECT_EQ(CheckModuleHeader(c.file), std::optional<std::string>(c.reason)) << c.what;
+    EXPECT_EQ(ModuleHeaderProblem(c.file), std::optional<std::string>(c.reason)) << c.what;
   }
 }
 
-TEST(CheckModuleHeader, SampleDataMayEndEarly) {
+TEST(ModuleHeaderProblem, SampleDataMayEndEarly) {
   // Period modules are often a few bytes short at the end; they still play.
   auto file = BuildModule({});
   file.resize(file.size() - 20);
-  EXPECT_EQ(CheckModuleHeader(file), std::nullopt);
+  EXPECT_EQ(ModuleHeaderProblem(file), std::nullopt);
 }
 
-TEST(CheckModuleHeader, PatternsBeyondTheSongLengthMustStillBePresent) {
+TEST(ModuleHeaderProblem, PatternsBeyondTheSongLengthMustStillBePresent) {
   // Unused order entries still decide where the sample data starts.
   TestModule m;
   m.orders = {0, 1};
   m.song_length = 1;
   auto file = BuildModule(m);
-  EXPECT_EQ(CheckModuleHeader(file), std::nullopt);
+  EXPECT_EQ(ModuleHeaderProblem(file), std::nullopt);
   file.resize(1084 + 1024 + 512);
-  EXPECT_EQ(CheckModuleHeader(file), std::optional<std::string>("patterns cut short"));
+  EXPECT_EQ(ModuleHeaderProblem(file), std::optional<std::string>("patterns cut short"));
 }
 
-TEST(CheckModuleHeader, CountsFlt8PatternsInFourChannelHalves) {
+TEST(ModuleHeaderProblem, CountsFlt8PatternsInFourChannelHalves) {
   // FLT8 order entries number 4-channel halves, two to an 8-channel pattern, and the decoder
   // reads the halves up to the highest entry and the one after it.
   struct Case {
@@ -120,9 +120,9 @@ TEST(CheckModuleHeader, CountsFlt8PatternsInFourChannelHalves) {
     m.with_tone = false;
     auto file = BuildModule(m);
     file.resize(1084 + c.pattern_bytes);
-    EXPECT_EQ(CheckModuleHeader(file), std::nullopt) << c.pattern_bytes;
+    EXPECT_EQ(ModuleHeaderProblem(file), std::nullopt) << c.pattern_bytes;
     file.pop_back();
-    EXPECT_EQ(CheckModuleHeader(file), std::optional<std::string>("patterns cut short"))
+    EXPECT_EQ(ModuleHeaderProblem(file), std::optional<std::string>("patterns cut short"))
         << c.pattern_bytes;
   }
 }

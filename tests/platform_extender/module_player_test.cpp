@@ -386,7 +386,7 @@ TEST_P(Tunes, AreFourChannelModulesOfOneToThreeMinutesThatPlayCleanly) {
   ASSERT_TRUE(fs::exists(path)) << path << " missing: build the tarn_tunes target";
   auto bytes = FileService(TARN_BINARY_DIR).ReadWholeFile(GetParam(), kMaxModuleFileBytes);
   ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(CheckModuleHeader(*bytes), std::nullopt);
+  EXPECT_EQ(ModuleHeaderProblem(*bytes), std::nullopt);
   EXPECT_EQ(std::string(bytes->begin() + 1080, bytes->begin() + 1084), "M.K.");
   EXPECT_EQ((*bytes)[951], 0x7F);
 

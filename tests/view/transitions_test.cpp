@@ -168,15 +168,5 @@ TEST_F(TransitionsTest, DissolveOfTheScreenItShowsChangesNothingAndTakesAsLong) 
   EXPECT_LT(first_ns > second_ns ? first_ns - second_ns : second_ns - first_ns, 4 * line_ns);
 }
 
-TEST_F(TransitionsTest, ShowMenuScreenCopiesItIntoAreaZeroAsOneBlockMove) {
-  std::fill(pc.vga.memory().begin(), pc.vga.memory().end(), std::uint8_t{0x55});
-  const std::uint64_t start_ns = pc.clock.now_ns();
-  program::ShowMenuScreen();
-  EXPECT_EQ(pc.clock.now_ns() - start_ns, platform::cost::kScreenCopy_ns);
-  const auto menu = program::Content().MenuScreen();
-  EXPECT_TRUE(std::equal(menu.begin(), menu.end(), pc.vga.memory().begin()));
-  EXPECT_EQ(pc.vga.memory()[4000], 0x55);
-}
-
 }  // namespace
 }  // namespace tarn::testing

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
 #include "platform/machine.h"
+#include "view/context.h"
 
 namespace tarn::testing {
 
@@ -57,7 +57,7 @@ class ViewTest : public ::testing::Test {
  protected:
   ViewTest() : dir_(MakeDir()), pc(host, Options(dir_)) {
     host.pc = &pc;
-    program::BindProgram(pc);
+    program::BindView(pc);
   }
   ~ViewTest() override { std::filesystem::remove_all(dir_); }
 

@@ -247,7 +247,7 @@ int Param(const std::vector<int>& params, std::size_t i, int fallback) {
   return i < params.size() && params[i] >= 0 ? params[i] : fallback;
 }
 
-// "ESC [ ..." from `at` (the byte after '['), with `data` the whole pending text.
+// "ESC [ ..." whose ESC is at `esc`, with `data` the whole pending text.
 Scan ParseCsi(std::string_view data, std::size_t esc, std::vector<InputEvent>& out,
               std::optional<int>& x10_button) {
   std::size_t i = esc + 2;

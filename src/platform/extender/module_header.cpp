@@ -41,7 +41,7 @@ int ModuleSignatureChannels(const std::uint8_t signature[4]) {
   return 0;
 }
 
-std::optional<std::string> CheckModuleHeader(std::span<const std::uint8_t> file) {
+std::optional<std::string> ModuleHeaderProblem(std::span<const std::uint8_t> file) {
   if (file.size() < kModuleHeaderBytes) return "file shorter than a module header";
   const int channels = ModuleSignatureChannels(file.data() + 1080);
   if (channels == 0) return "unknown module signature";

@@ -18,6 +18,6 @@ int ModuleSignatureChannels(const std::uint8_t signature[4]);
 // header, a known signature with 1..32 channels, a song length of 1..128, order entries below
 // 128, and every pattern the order table refers to present in the file. Sample data may end
 // early (many modules of the period are cut short); what is missing plays as silence.
-std::optional<std::string> CheckModuleHeader(std::span<const std::uint8_t> file);
+std::optional<std::string> ModuleHeaderProblem(std::span<const std::uint8_t> file);
 
 }  // namespace tarn::platform

@@ -37,6 +37,9 @@ void LoopToTheFirstOrder(std::vector<std::uint8_t>& module) {
 // One decoded module and everything needed to turn it into host-rate frames.
 struct ModulePlayer::Stream {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // kept to rebuild on restart
+  // The decoder writes its warnings here for as long as the module lives, so it is declared
+  // first and goes last. They have nowhere to go on a DOS screen.
+  std::ostringstream log;
   std::unique_ptr<openmpt::module_ext> module;
   openmpt::ext::interactive* interactive = nullptr;
   std::uint32_t card_rate_hz = 0;
@@ -281,8 +284,7 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
     const std::shared_ptr<const std::vector<std::uint8_t>>& bytes, std::uint32_t rate_hz) const {
   auto stream = std::make_shared<Stream>();
   stream->bytes = bytes;
-  std::ostringstream quiet;  // libopenmpt's warnings have nowhere to go on a DOS screen
-  stream->module = std::make_unique<openmpt::module_ext>(*bytes, quiet);
+  stream->module = std::make_unique<openmpt::module_ext>(*bytes, stream->log);
   stream->interactive = static_cast<openmpt::ext::interactive*>(
       stream->module->get_interface(openmpt::ext::interactive_id));
   if (stream->interactive == nullptr) return nullptr;
@@ -306,7 +308,7 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
 
 bool ModulePlayer::LoadModule(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz) {
   if (state() != PlayerState::kNone) return false;
-  if (CheckModuleHeader(bytes)) return false;
+  if (ModuleHeaderProblem(bytes)) return false;
   LoopToTheFirstOrder(bytes);
   std::shared_ptr<Stream> stream;
   try {

@@ -82,7 +82,7 @@ class ModulePlayer {
   // What played_seconds() gives at this moment, known once the mixing has caught up with it.
   std::shared_future<double> PlayedSecondsLater();
 
-  // --- program side (the Machine charges the gateway cost and forwards) ---
+  // --- program side (the Machine charges the service call and forwards) ---
 
   // BX 0: Ultrasound through ULTRASND first, then Sound Blaster through BLASTER (other BX
   // values search the same way). CX != 0: prints the result line, CR LF included.

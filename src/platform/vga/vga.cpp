@@ -319,8 +319,9 @@ void Vga::RenderLines(std::uint32_t from, std::uint32_t to) {
 }
 
 // On x86-64 the loop is also built for AVX2, where a cell's eight pixels are one operation;
-// the program loader picks the build the processor can run.
-#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
+// the program loader picks the build the processor can run. (Clang takes clones only on a
+// function's first declaration; its builds, the fuzz targets, go without.)
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
 #define TARN_RENDER_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TARN_RENDER_CLONES

@@ -1,6 +1,11 @@
-#include "platform/wrappers.h"
+#include "view/wrappers.h"
 
-namespace tarn::platform {
+namespace tarn::program {
+
+using platform::Machine;
+namespace crtc = platform::crtc;
+namespace input_status = platform::input_status;
+namespace vga_port = platform::vga_port;
 
 std::uint8_t WaitKey(Machine& pc) {
   for (;;) {
@@ -32,4 +37,4 @@ void SetDisplayStart(Machine& pc, std::uint16_t display_start) {
   pc.vga.Out8(vga_port::kCrtcData, static_cast<std::uint8_t>(display_start));
 }
 
-}  // namespace tarn::platform
+}  // namespace tarn::program
