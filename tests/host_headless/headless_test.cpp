@@ -425,5 +425,31 @@ TEST(WavWriter, AudioThatJustFitsTheLimitIsWhole) {
   fs::remove(path);
 }
 
+// The BIOS holds 15 keys; a line with more gives the rest as the program reads them, as lines of
+// their own would, so none is lost.
+TEST_F(HeadlessRun, AllKeysOfALineLongerThanTheBufferReachTheProgram) {
+  auto counts_keys = [](platform::Machine& pc) {
+    int count = 0;
+    while (platform::WaitKey(pc) != 'q') ++count;
+    pc.Exit(static_cast<std::uint8_t>(count));
+  };
+  std::string keys = "key";
+  for (int i = 0; i < 40; ++i) keys += i % 2 == 0 ? " a" : " Shift+B";
+  EXPECT_EQ(Run(keys + " q\n", counts_keys), 40);
+  EXPECT_EQ(Run("text \"" + std::string(33, 'x') + "q\"\n", counts_keys), 33);
+  // The keys still queued count as unread: a program on the mouse alone cannot take more.
+  auto reads_one_then_mouse = [](platform::Machine& pc) {
+    pc.mouse.Reset();
+    platform::WaitKey(pc);
+    for (;;) {
+      if (pc.mouse.PressInfo(0).count != 0) pc.Exit(0);
+    }
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("text \"" + std::string(20, 'x') + "\"\nkey a\n", reads_one_then_mouse),
+            host::kExitScriptStuck);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("script line 2: "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarn::testing

@@ -148,6 +148,7 @@ class HeadlessLink final : public platform::HostLink {
     CheckStopSignal();
     CheckShots();
     if (frames_to_wait_ > 0 || pending_shot_) return;
+    GiveQueuedKeys();
     if (!pc_->keyboard.empty() || pc_->dos.has_pending_scan()) {
       // Keys given and not yet read: the program has not really waited yet, unless it waits on
       // the mouse alone (a button to be let go). Then the mouse lines and the lines that only
@@ -165,6 +166,9 @@ class HeadlessLink final : public platform::HostLink {
 
  private:
   void RunNextAction() {
+    // What the program waits on is judged afresh after every action: a release or a click may
+    // end its wait on the mouse.
+    unread_mark_ = kNoMark;
     if (next_ >= script_.actions.size()) {
       if (after_frames_) return;  // the program may still end by itself before it waits
       Stop(StopReason::kScriptEnded, kExitScriptEnded,
@@ -265,14 +269,27 @@ class HeadlessLink final : public platform::HostLink {
     pc_->keyboard.PressKey(p.key, p.mods);
     if (p.mods.alt) pc_->keyboard.ReleaseAlt();
   }
+  // The BIOS holds 15 keys: the rest of a line's keys wait here and go in as the program reads
+  // the ones before, so a long line types what lines of their own would.
+  void Queue(const KeyPress& p) {
+    queued_keys_.push_back(p);
+    GiveQueuedKeys();
+  }
+  void GiveQueuedKeys() {
+    while (!queued_keys_.empty() &&
+           pc_->keyboard.contents().size() < platform::KeyboardBios::kCapacity) {
+      Press(queued_keys_.front());
+      queued_keys_.pop_front();
+    }
+  }
   void PointAt(int column, int row) { pc_->mouse.HostMoveTo(column * 8, row * 8); }
 
   void Do(const action::Keys& a, int) {
-    for (const auto& p : a.presses) Press(p);
+    for (const auto& p : a.presses) Queue(p);
   }
   void Do(const action::Text& a, int) {
     for (char c : a.utf8) {
-      if (auto p = KeyPressForChar(c)) Press(*p);
+      if (auto p = KeyPressForChar(c)) Queue(*p);
     }
   }
   void Do(const action::Click& a, int) {
@@ -349,8 +366,11 @@ class HeadlessLink final : public platform::HostLink {
   std::size_t shots_known_written_ = 0;
   std::size_t next_ = 0;
   std::uint64_t typed_ = 0;  // keystrokes given so far
-  // The unread key count and keystrokes given at the last input wait that found keys unread.
-  std::pair<std::size_t, std::uint64_t> unread_mark_{0, ~std::uint64_t{0}};
+  // The unread key count and keystrokes given at the last input wait that found keys unread,
+  // since the last action.
+  static constexpr std::pair<std::size_t, std::uint64_t> kNoMark{0, ~std::uint64_t{0}};
+  std::pair<std::size_t, std::uint64_t> unread_mark_ = kNoMark;
+  std::deque<KeyPress> queued_keys_;  // typed by the script, not yet in the BIOS buffer
   std::uint64_t frames_to_wait_ = 0;
   bool after_frames_ = false;
   std::optional<action::Shot> pending_shot_;
