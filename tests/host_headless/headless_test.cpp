@@ -1,6 +1,8 @@
 // The headless host: its script language and how a run ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -449,6 +451,69 @@ TEST_F(HeadlessRun, AllKeysOfALineLongerThanTheBufferReachTheProgram) {
   EXPECT_EQ(Run("text \"" + std::string(20, 'x') + "\"\nkey a\n", reads_one_then_mouse),
             host::kExitScriptStuck);
   EXPECT_NE(::testing::internal::GetCapturedStderr().find("script line 2: "), std::string::npos);
+}
+
+// On a full disk (here: past a file size limit, in a child so the limit stays there) the file
+// keeps the samples that reached it, and its header counts exactly those, in whole frames.
+TEST(WavWriter, AFailedWriteLeavesAHeaderThatMatchesTheSamplesWritten) {
+  const fs::path path =
+      fs::temp_directory_path() / ("tarn-wav-full-" + std::to_string(getpid()) + ".wav");
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 44 + 10002;  // two and a half seconds at 1000 Hz, and half a frame
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
+    host::WavWriter wav;
+    std::string error;
+    if (!wav.Open(path, 1000, error)) _exit(4);
+    for (int i = 0; i < 4; ++i) wav.Write(std::vector<std::int16_t>(2 * 1000, 7));
+    const bool closed = wav.Close(error);
+    _exit(!closed && error == "cannot write " + path.string() + " (is the disk full?)" ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string wav = s.str();
+  EXPECT_EQ(wav.size(), 44u + 10000);
+  EXPECT_EQ(WavSizes(wav), std::make_pair(36u + 10000, 10000u));
+  fs::remove(path);
+}
+
+// A failed audio file decides the exit code over a script that ran out or the time limit.
+TEST_F(HeadlessRun, AnAudioFileCutShortEndsWithItsOwnCodeHoweverTheRunEnds) {
+  auto waits_a_while = [](platform::Machine& pc) {
+    for (int i = 0; i < 140; ++i) platform::WaitFrame(pc);
+    for (;;) platform::WaitKey(pc);
+  };
+  auto spins = [](platform::Machine& pc) {
+    for (;;) platform::WaitFrame(pc);
+  };
+  const struct {
+    const char* what;
+    host::ProgramEntry program;
+    std::uint64_t limit_ns;
+  } cases[] = {{"script ran out", waits_a_while, 10'000'000'000},
+               {"time limit", spins, 2'000'000'000}};
+  for (const auto& c : cases) {
+    std::ofstream(dir_ / "script.txt") << "";
+    host::HeadlessOptions options;
+    options.script = dir_ / "script.txt";
+    options.out_dir = dir_ / "out";
+    options.audio_wav = dir_ / "out.wav";
+    options.time_limit_ns = c.limit_ns;
+    options.audio_max_bytes = 48000 * 4;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunHeadless(options, c.program), host::kExitOutputFailed) << c.what;
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the audio outgrew"),
+              std::string::npos)
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -435,7 +435,8 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   if (link.stop_reason() != StopReason::kNone) std::fprintf(stderr, "%s\n", link.message().c_str());
   if (!wav.Close(error)) {
     std::fprintf(stderr, "tarn: %s\n", error.c_str());
-    if (code == 0) code = kExitOutputFailed;
+    // Output cut short matters more than how the run ended, unless a signal stopped it.
+    if (link.stop_reason() != StopReason::kSignal) code = kExitOutputFailed;
   }
   return code;
 }
