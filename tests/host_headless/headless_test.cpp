@@ -516,5 +516,42 @@ TEST_F(HeadlessRun, AnAudioFileCutShortEndsWithItsOwnCodeHoweverTheRunEnds) {
   }
 }
 
+// A shot's three files must not land on the run's own script or audio file: such a run is a
+// mistake, refused before anything is written.
+TEST_F(HeadlessRun, AShotThatWouldReplaceTheScriptOrTheAudioIsRefused) {
+  const struct {
+    const char* what;
+    std::string script_name, audio_name;
+    const char* shot;
+    int code;
+  } cases[] = {
+      {"audio as the picture", "script.txt", "out/a.png", "a", host::kExitUsage},
+      {"script as the text", "out/a.txt", "out.wav", "a", host::kExitUsage},
+      {"script as the state, by another spelling", "out/../out/b.json", "out.wav", "b",
+       host::kExitUsage},
+      {"other names", "out/a.txt", "out/a.wav", "b", 'q'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    const std::string script = std::string("frames 2\nshot ") + c.shot + "\nkey q\n";
+    std::ofstream(dir_ / c.script_name) << script;
+    std::ofstream(dir_ / c.audio_name) << "old audio";
+    host::HeadlessOptions options;
+    options.script = dir_ / c.script_name;
+    options.out_dir = dir_ / "out";
+    options.audio_wav = dir_ / c.audio_name;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunHeadless(options, EchoProgram), c.code);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read(dir_ / c.script_name), script);
+    if (c.code == host::kExitUsage) {
+      EXPECT_NE(err.find("script line 2: the shot would replace "), std::string::npos) << err;
+      EXPECT_EQ(Read(dir_ / c.audio_name), "old audio");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarn::testing

@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -76,6 +77,39 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::st
   if (!ok) why = std::strerror(errno != 0 ? errno : EIO);
   std::fclose(file);
   return ok;
+}
+
+// Whether writing `written` (replacing whatever name is there, never through a link) would
+// replace the file `kept` names, spelt however it is.
+bool WouldReplace(const std::filesystem::path& written, const std::filesystem::path& kept) {
+  struct stat w {};
+  struct stat k {};
+  if (::lstat(written.c_str(), &w) == 0 && ::stat(kept.c_str(), &k) == 0) {
+    return w.st_dev == k.st_dev && w.st_ino == k.st_ino;
+  }
+  std::error_code ec_w, ec_k;
+  const auto a = std::filesystem::weakly_canonical(written, ec_w);
+  const auto b = std::filesystem::weakly_canonical(kept, ec_k);
+  return !ec_w && !ec_k && a == b;
+}
+
+// A shot whose files would replace the run's own script or audio file, named in `error`.
+bool ShotsSpareTheRunsFiles(const HeadlessOptions& options, const Script& script,
+                            std::string& error) {
+  for (std::size_t i = 0; i < script.actions.size(); ++i) {
+    const auto* shot = std::get_if<action::Shot>(&script.actions[i]);
+    if (shot == nullptr) continue;
+    for (const char* extension : {".png", ".txt", ".json"}) {
+      const std::filesystem::path file = options.out_dir / (shot->name + extension);
+      const bool script_file = WouldReplace(file, options.script);
+      if (script_file || (options.audio_wav && WouldReplace(file, *options.audio_wav))) {
+        error = "script line " + std::to_string(script.lines[i]) + ": the shot would replace " +
+                (script_file ? "the script " : "the audio file ") + file.string();
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 class HeadlessLink final : public platform::HostLink {
@@ -400,6 +434,10 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   if (ec) {
     std::fprintf(stderr, "tarn: cannot make the output folder %s: %s\n", options.out_dir.c_str(),
                  ec.message().c_str());
+    return kExitUsage;
+  }
+  if (!ShotsSpareTheRunsFiles(options, script, error)) {
+    std::fprintf(stderr, "tarn: %s\n", error.c_str());
     return kExitUsage;
   }
 
