@@ -553,5 +553,60 @@ TEST_F(HeadlessRun, AShotThatWouldReplaceTheScriptOrTheAudioIsRefused) {
   }
 }
 
+// Lines and scripts have limits, and a message quotes a bad word only in part, so a file of
+// garbage ends the run at once with a short message.
+TEST(Script, LimitsTheLengthOfALineAndOfTheScript) {
+  const std::string too_long =
+      "the line is longer than the " + std::to_string(host::kMaxScriptLineBytes) +
+      " bytes a line may hold";
+  const std::string longest(host::kMaxScriptLineBytes - 4, 'x');
+  std::string many;
+  for (std::uint64_t i = 0; i < host::kMaxScriptBytes / 5; ++i) many += "idle\n";
+  struct Case {
+    std::string text;
+    std::string error;  // empty: parses
+  };
+  const Case cases[] = {
+      {"idle #" + longest.substr(2) + "\r\nidle\n", ""},
+      {"idle #" + longest.substr(1) + "\nidle\n", "line 1: " + too_long},
+      {"idle\n" + std::string(10'000'000, '\0'), "line 2: " + too_long},
+      {"key " + std::string(3000, 'Q') + "\n",
+       "line 1: unknown key \"" + std::string(32, 'Q') + "...\""},
+      {std::string(100, '\x1b') + "\n",
+       "line 1: unknown action \"" + std::string(32 * 4, 'x') + "...\""},
+      {many, ""},
+      {many + "idle\n",
+       "line " + std::to_string(host::kMaxScriptBytes / 5 + 1) + ": the script is longer than the " +
+           std::to_string(host::kMaxScriptBytes) + " bytes a script may hold"},
+  };
+  for (const Case& c : cases) {
+    Script script;
+    std::string error;
+    EXPECT_EQ(host::ParseScript(c.text, script, error), c.error.empty()) << c.text.substr(0, 40);
+    std::string want = c.error;
+    // The control bytes are shown as \x1b.
+    if (want.find(std::string(32 * 4, 'x')) != std::string::npos) {
+      std::string escaped;
+      for (int i = 0; i < 32; ++i) escaped += "\\x1b";
+      want.replace(want.find(std::string(32 * 4, 'x')), 32 * 4, escaped);
+    }
+    EXPECT_EQ(error, want);
+  }
+}
+
+TEST_F(HeadlessRun, AHugeScriptIsRefusedAtItsFirstLongLine) {
+  const fs::path sparse = dir_ / "zeros";
+  std::ofstream(sparse).close();
+  fs::resize_file(sparse, 64ull * 1024 * 1024);
+  host::HeadlessOptions options;
+  options.script = sparse;
+  options.out_dir = dir_ / "out";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(host::RunHeadless(options, EchoProgram), host::kExitUsage);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarn: " + sparse.string() + ": line 1: the line is longer than the " +
+                std::to_string(host::kMaxScriptLineBytes) + " bytes a line may hold\n");
+}
+
 }  // namespace
 }  // namespace tarn::testing

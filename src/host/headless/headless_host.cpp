@@ -61,24 +61,6 @@ class StopSignals {
   std::array<struct sigaction, 2> old_{};
 };
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
-  text.clear();
-  char buffer[4096];
-  std::size_t n = 0;
-  errno = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool ok = !std::ferror(file);
-  // A folder opens but cannot be read (EISDIR).
-  if (!ok) why = std::strerror(errno != 0 ? errno : EIO);
-  std::fclose(file);
-  return ok;
-}
-
 // Whether writing `written` (replacing whatever name is there, never through a link) would
 // replace the file `kept` names, spelt however it is.
 bool WouldReplace(const std::filesystem::path& written, const std::filesystem::path& kept) {
@@ -417,16 +399,10 @@ class HeadlessLink final : public platform::HostLink {
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
-  std::string text;
   std::string error;
-  if (!ReadWholeFile(options.script, text, error)) {
-    std::fprintf(stderr, "tarn: cannot read the script %s: %s\n", options.script.c_str(),
-                 error.c_str());
-    return kExitUsage;
-  }
   Script script;
-  if (!ParseScript(text, script, error)) {
-    std::fprintf(stderr, "tarn: %s: %s\n", options.script.c_str(), error.c_str());
+  if (!ReadScript(options.script, script, error)) {
+    std::fprintf(stderr, "tarn: %s\n", error.c_str());
     return kExitUsage;
   }
   std::error_code ec;
