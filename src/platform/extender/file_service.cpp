@@ -102,7 +102,9 @@ bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, st
   const std::string target = path.string();
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return false;
+  // A folder, a FIFO or a device in the file's place is no file to replace; a link is replaced
+  // by the file itself.
+  if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return false;
 
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
