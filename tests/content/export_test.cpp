@@ -293,7 +293,8 @@ TEST(PageToUtf8, DropsRowPaddingAndReadsTheCodePage) {
 // keep.
 TEST(Export, ReplacesOnlyItsOwnFilesNeverThroughALinkAndRefusesOtherKinds) {
   namespace fs = std::filesystem;
-  const auto root = fs::temp_directory_path() / ("tarn_export_targets_" + std::to_string(::getpid()));
+  const auto root =
+      fs::temp_directory_path() / ("tarn_export_targets_" + std::to_string(::getpid()));
   fs::remove_all(root);
   fs::create_directories(root / "outside");
   auto export_in_child = [&](const fs::path& dir, std::string& error) {

@@ -510,8 +510,7 @@ TEST_F(HeadlessRun, AnAudioFileCutShortEndsWithItsOwnCodeHoweverTheRunEnds) {
     options.audio_max_bytes = 48000 * 4;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(host::RunHeadless(options, c.program), host::kExitOutputFailed) << c.what;
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the audio outgrew"),
-              std::string::npos)
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the audio outgrew"), std::string::npos)
         << c.what;
   }
 }
@@ -556,9 +555,8 @@ TEST_F(HeadlessRun, AShotThatWouldReplaceTheScriptOrTheAudioIsRefused) {
 // Lines and scripts have limits, and a message quotes a bad word only in part, so a file of
 // garbage ends the run at once with a short message.
 TEST(Script, LimitsTheLengthOfALineAndOfTheScript) {
-  const std::string too_long =
-      "the line is longer than the " + std::to_string(host::kMaxScriptLineBytes) +
-      " bytes a line may hold";
+  const std::string too_long = "the line is longer than the " +
+                               std::to_string(host::kMaxScriptLineBytes) + " bytes a line may hold";
   const std::string longest(host::kMaxScriptLineBytes - 4, 'x');
   std::string many;
   for (std::uint64_t i = 0; i < host::kMaxScriptBytes / 5; ++i) many += "idle\n";
@@ -575,9 +573,9 @@ TEST(Script, LimitsTheLengthOfALineAndOfTheScript) {
       {std::string(100, '\x1b') + "\n",
        "line 1: unknown action \"" + std::string(32 * 4, 'x') + "...\""},
       {many, ""},
-      {many + "idle\n",
-       "line " + std::to_string(host::kMaxScriptBytes / 5 + 1) + ": the script is longer than the " +
-           std::to_string(host::kMaxScriptBytes) + " bytes a script may hold"},
+      {many + "idle\n", "line " + std::to_string(host::kMaxScriptBytes / 5 + 1) +
+                            ": the script is longer than the " +
+                            std::to_string(host::kMaxScriptBytes) + " bytes a script may hold"},
   };
   for (const Case& c : cases) {
     Script script;
