@@ -1,4 +1,4 @@
-// libFuzzer target: any text as a headless script. It parses or it fails with an error that
+// libFuzzer target: any text as a headless script. It parses or it fails with a short error that
 // names a line of the input; what it parses is within the ranges the host relies on.
 #include <algorithm>
 #include <cstddef>
@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(end > 5 && error.compare(end, 2, ": ") == 0 && error.size() > end + 2,
                "error \"%s\"", error.c_str());
     FUZZ_CHECK(n >= 1 && n <= lines, "error \"%s\" in a text of %d lines", error.c_str(), lines);
+    // A message quotes the script only in part, however long its line.
+    FUZZ_CHECK(error.size() <= 256, "error of %zu bytes", error.size());
     return 0;
   }
   FUZZ_CHECK(script.actions.size() == script.lines.size(), "%zu actions, %zu lines",

@@ -1,5 +1,6 @@
 // tarn: reads the command line, picks a host, builds the PC and runs the program on it.
 #include <getopt.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -323,7 +324,13 @@ int main(int argc, char** argv) {
 #ifdef TARN_HAVE_TERMINAL
   if (auto code = InTerminal(RunViewer)) return *code;
 #endif
-  if (terminal) {
+  // A terminal turned down for its type, whatever its size, is named as the reason.
+  const char* term = std::getenv("TERM");
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr &&
+      std::string_view(term) == "dumb") {
+    std::fprintf(stderr, "tarn: %sthis terminal cannot draw the screen (TERM=dumb)\n",
+                 terminal ? "" : "no display was found, and ");
+  } else if (terminal) {
     std::fputs("tarn: this is no terminal of 80 x 25 or more in the foreground\n", stderr);
   } else {
     std::fputs("tarn: no display was found, and this is no terminal of 80 x 25 or more\n", stderr);

@@ -96,5 +96,23 @@ TEST_F(HeadlessDriver, KeysThatCanNeverBeReadEndTheRunWithTheirLine) {
             "before, so this line can never be carried out\n");
 }
 
+// A press on the menu with a key typed while the button is held: once the button is let go, the
+// menu reads the key at its next pass, so a key line after the release is no dead end, whether
+// the button went up by "release" or by a click.
+TEST_F(HeadlessDriver, KeysAfterTheReleaseOfAPressReachTheMenu) {
+  for (const char* up : {"release", "click 5 5"}) {
+    SCOPED_TRACE(up);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run(std::string("key Enter\npress 78 2\nkey Down\n") + up +
+                  "\nkey Enter\nidle\nshot doc\nkey Esc\nkey Esc\n"),
+              0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    // The Down moved the bar to the second entry, which Enter opened.
+    const std::string doc = Shot("doc.json");
+    EXPECT_NE(doc.find("\"item\": 1, "), std::string::npos) << doc;
+    EXPECT_NE(doc.find("\"keyboard_buffer\": []"), std::string::npos) << doc;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::testing

@@ -2,6 +2,8 @@
 #include "host/common/export.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -283,6 +285,76 @@ TEST(PageToUtf8, DropsRowPaddingAndReadsTheCodePage) {
   rows[81] = ' ';
   EXPECT_EQ(PageToUtf8(rows, true), "\nł \n");
   EXPECT_EQ(PageToUtf8(rows, false), "\nÆ \n");
+}
+
+// Export replaces the files it writes in its folder and nothing else: a link in their place is
+// replaced, never written through, and a FIFO, or a subfolder that is a link, is refused with a
+// message rather than waited on or followed. Each export runs in a child that a hang cannot
+// keep.
+TEST(Export, ReplacesOnlyItsOwnFilesNeverThroughALinkAndRefusesOtherKinds) {
+  namespace fs = std::filesystem;
+  const auto root =
+      fs::temp_directory_path() / ("tarn_export_targets_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "outside");
+  auto export_in_child = [&](const fs::path& dir, std::string& error) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      alarm(20);
+      std::string why;
+      const bool ok = ExportContent(dir, &why, {.pictures = false});
+      (void)!write(fds[1], why.data(), why.size());
+      _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    char chunk[512];
+    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) error.append(chunk, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  };
+
+  // A link where a logo goes: the logo replaces the link; the file it named stays as it was.
+  std::ofstream(root / "outside/kept.txt") << "kept";
+  fs::create_directories(root / "linked/logos");
+  fs::create_symlink(root / "outside/kept.txt", root / "linked/logos/TARN!.ASC");
+  std::string error;
+  EXPECT_EQ(export_in_child(root / "linked", error), 0) << error;
+  EXPECT_FALSE(fs::is_symlink(root / "linked/logos/TARN!.ASC"));
+  EXPECT_EQ(fs::file_size(root / "linked/logos/TARN!.ASC"), 2000u);
+  EXPECT_EQ(fs::file_size(root / "outside/kept.txt"), 4u);
+
+  const struct {
+    const char* what;
+    const char* file;
+    bool fifo;
+  } refused[] = {{"a FIFO as the index", "README.txt", true},
+                 {"a FIFO as a logo", "logos/ACID.ASC", true},
+                 {"a subfolder that is a link", "logos", false}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = root / "refused";
+    fs::remove_all(dir);
+    fs::create_directories(dir / "logos");
+    const fs::path target = dir / c.file;
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo(target.c_str(), 0644), 0);
+    } else {
+      fs::remove(target);
+      fs::create_directory_symlink(root / "outside", target);
+    }
+    error.clear();
+    EXPECT_EQ(export_in_child(dir, error), 1);
+    EXPECT_NE(error.find(target.string() + ": "), std::string::npos) << error;
+    EXPECT_EQ(fs::symlink_status(target).type(),
+              c.fifo ? fs::file_type::fifo : fs::file_type::symlink);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "outside"), fs::directory_iterator()), 1);
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The headless host: its script language and how a run ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -423,6 +425,185 @@ TEST(WavWriter, AudioThatJustFitsTheLimitIsWhole) {
   EXPECT_TRUE(wav.Close(error)) << error;
   EXPECT_EQ(fs::file_size(path), 44u + 4800);
   fs::remove(path);
+}
+
+// The BIOS holds 15 keys; a line with more gives the rest as the program reads them, as lines of
+// their own would, so none is lost.
+TEST_F(HeadlessRun, AllKeysOfALineLongerThanTheBufferReachTheProgram) {
+  auto counts_keys = [](platform::Machine& pc) {
+    int count = 0;
+    while (platform::WaitKey(pc) != 'q') ++count;
+    pc.Exit(static_cast<std::uint8_t>(count));
+  };
+  std::string keys = "key";
+  for (int i = 0; i < 40; ++i) keys += i % 2 == 0 ? " a" : " Shift+B";
+  EXPECT_EQ(Run(keys + " q\n", counts_keys), 40);
+  EXPECT_EQ(Run("text \"" + std::string(33, 'x') + "q\"\n", counts_keys), 33);
+  // The keys still queued count as unread: a program on the mouse alone cannot take more.
+  auto reads_one_then_mouse = [](platform::Machine& pc) {
+    pc.mouse.Reset();
+    platform::WaitKey(pc);
+    for (;;) {
+      if (pc.mouse.PressInfo(0).count != 0) pc.Exit(0);
+    }
+  };
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run("text \"" + std::string(20, 'x') + "\"\nkey a\n", reads_one_then_mouse),
+            host::kExitScriptStuck);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("script line 2: "), std::string::npos);
+}
+
+// On a full disk (here: past a file size limit, in a child so the limit stays there) the file
+// keeps the samples that reached it, and its header counts exactly those, in whole frames.
+TEST(WavWriter, AFailedWriteLeavesAHeaderThatMatchesTheSamplesWritten) {
+  const fs::path path =
+      fs::temp_directory_path() / ("tarn-wav-full-" + std::to_string(getpid()) + ".wav");
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small{};
+    getrlimit(RLIMIT_FSIZE, &small);
+    small.rlim_cur = 44 + 10002;  // two and a half seconds at 1000 Hz, and half a frame
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(3);
+    host::WavWriter wav;
+    std::string error;
+    if (!wav.Open(path, 1000, error)) _exit(4);
+    for (int i = 0; i < 4; ++i) wav.Write(std::vector<std::int16_t>(2 * 1000, 7));
+    const bool closed = wav.Close(error);
+    _exit(!closed && error == "cannot write " + path.string() + " (is the disk full?)" ? 0 : 5);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string wav = s.str();
+  EXPECT_EQ(wav.size(), 44u + 10000);
+  EXPECT_EQ(WavSizes(wav), std::make_pair(36u + 10000, 10000u));
+  fs::remove(path);
+}
+
+// A failed audio file decides the exit code over a script that ran out or the time limit.
+TEST_F(HeadlessRun, AnAudioFileCutShortEndsWithItsOwnCodeHoweverTheRunEnds) {
+  auto waits_a_while = [](platform::Machine& pc) {
+    for (int i = 0; i < 140; ++i) platform::WaitFrame(pc);
+    for (;;) platform::WaitKey(pc);
+  };
+  auto spins = [](platform::Machine& pc) {
+    for (;;) platform::WaitFrame(pc);
+  };
+  const struct {
+    const char* what;
+    host::ProgramEntry program;
+    std::uint64_t limit_ns;
+  } cases[] = {{"script ran out", waits_a_while, 10'000'000'000},
+               {"time limit", spins, 2'000'000'000}};
+  for (const auto& c : cases) {
+    std::ofstream(dir_ / "script.txt") << "";
+    host::HeadlessOptions options;
+    options.script = dir_ / "script.txt";
+    options.out_dir = dir_ / "out";
+    options.audio_wav = dir_ / "out.wav";
+    options.time_limit_ns = c.limit_ns;
+    options.audio_max_bytes = 48000 * 4;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunHeadless(options, c.program), host::kExitOutputFailed) << c.what;
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("the audio outgrew"), std::string::npos)
+        << c.what;
+  }
+}
+
+// A shot's three files must not land on the run's own script or audio file: such a run is a
+// mistake, refused before anything is written.
+TEST_F(HeadlessRun, AShotThatWouldReplaceTheScriptOrTheAudioIsRefused) {
+  const struct {
+    const char* what;
+    std::string script_name, audio_name;
+    const char* shot;
+    int code;
+  } cases[] = {
+      {"audio as the picture", "script.txt", "out/a.png", "a", host::kExitUsage},
+      {"script as the text", "out/a.txt", "out.wav", "a", host::kExitUsage},
+      {"script as the state, by another spelling", "out/../out/b.json", "out.wav", "b",
+       host::kExitUsage},
+      {"other names", "out/a.txt", "out/a.wav", "b", 'q'},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "out");
+    fs::create_directories(dir_ / "out");
+    const std::string script = std::string("frames 2\nshot ") + c.shot + "\nkey q\n";
+    std::ofstream(dir_ / c.script_name) << script;
+    std::ofstream(dir_ / c.audio_name) << "old audio";
+    host::HeadlessOptions options;
+    options.script = dir_ / c.script_name;
+    options.out_dir = dir_ / "out";
+    options.audio_wav = dir_ / c.audio_name;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunHeadless(options, EchoProgram), c.code);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Read(dir_ / c.script_name), script);
+    if (c.code == host::kExitUsage) {
+      EXPECT_NE(err.find("script line 2: the shot would replace "), std::string::npos) << err;
+      EXPECT_EQ(Read(dir_ / c.audio_name), "old audio");
+    }
+  }
+}
+
+// Lines and scripts have limits, and a message quotes a bad word only in part, so a file of
+// garbage ends the run at once with a short message.
+TEST(Script, LimitsTheLengthOfALineAndOfTheScript) {
+  const std::string too_long = "the line is longer than the " +
+                               std::to_string(host::kMaxScriptLineBytes) + " bytes a line may hold";
+  const std::string longest(host::kMaxScriptLineBytes - 4, 'x');
+  std::string many;
+  for (std::uint64_t i = 0; i < host::kMaxScriptBytes / 5; ++i) many += "idle\n";
+  struct Case {
+    std::string text;
+    std::string error;  // empty: parses
+  };
+  const Case cases[] = {
+      {"idle #" + longest.substr(2) + "\r\nidle\n", ""},
+      {"idle #" + longest.substr(1) + "\nidle\n", "line 1: " + too_long},
+      {"idle\n" + std::string(10'000'000, '\0'), "line 2: " + too_long},
+      {"key " + std::string(3000, 'Q') + "\n",
+       "line 1: unknown key \"" + std::string(32, 'Q') + "...\""},
+      {std::string(100, '\x1b') + "\n",
+       "line 1: unknown action \"" + std::string(32 * 4, 'x') + "...\""},
+      {many, ""},
+      {many + "idle\n", "line " + std::to_string(host::kMaxScriptBytes / 5 + 1) +
+                            ": the script is longer than the " +
+                            std::to_string(host::kMaxScriptBytes) + " bytes a script may hold"},
+  };
+  for (const Case& c : cases) {
+    Script script;
+    std::string error;
+    EXPECT_EQ(host::ParseScript(c.text, script, error), c.error.empty()) << c.text.substr(0, 40);
+    std::string want = c.error;
+    // The control bytes are shown as \x1b.
+    if (want.find(std::string(32 * 4, 'x')) != std::string::npos) {
+      std::string escaped;
+      for (int i = 0; i < 32; ++i) escaped += "\\x1b";
+      want.replace(want.find(std::string(32 * 4, 'x')), 32 * 4, escaped);
+    }
+    EXPECT_EQ(error, want);
+  }
+}
+
+TEST_F(HeadlessRun, AHugeScriptIsRefusedAtItsFirstLongLine) {
+  const fs::path sparse = dir_ / "zeros";
+  std::ofstream(sparse).close();
+  fs::resize_file(sparse, 64ull * 1024 * 1024);
+  host::HeadlessOptions options;
+  options.script = sparse;
+  options.out_dir = dir_ / "out";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(host::RunHeadless(options, EchoProgram), host::kExitUsage);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "tarn: " + sparse.string() + ": line 1: the line is longer than the " +
+                std::to_string(host::kMaxScriptLineBytes) + " bytes a line may hold\n");
 }
 
 }  // namespace

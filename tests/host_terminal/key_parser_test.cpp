@@ -259,5 +259,25 @@ TEST(TerminalKeys, APauseEndsTheDroppingOfAnOverlongSequence) {
   EXPECT_EQ(Describe(out), "1 2 Q");
 }
 
+// The terminal's answers to queries (device attributes, cursor position, modes) come on the same
+// stream as keys; none of them is a key. A modified F3 (CSI 1;m R) still is.
+TEST(TerminalKeys, AnswersOfTheTerminalAreNoKeys) {
+  const std::vector<Case> cases = {
+      {"primary device attributes", "\x1b[?62;22cq", {K(Key::kQ)}},
+      {"secondary device attributes", "\x1b[>41;380;0cq", {K(Key::kQ)}},
+      {"tertiary marker", "\x1b[=1;2cq", {K(Key::kQ)}},
+      {"attributes without a marker", "\x1b[62;22c", {}},
+      {"cursor position", "\x1b[30;100Rq", {K(Key::kQ)}},
+      {"cursor position, one number", "\x1b[7R", {}},
+      {"private mode report", "\x1b[?1049;1$y", {}},
+      {"private cursor position", "\x1b[?30;100;1R", {}},
+      {"shift+F3 is a key", "\x1b[1;2R", {K(Key::kF3, {.shift = true})}},
+      {"rxvt shift+right is a key", "\x1b[c", {K(Key::kRight, {.shift = true})}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(ParseAll(c.bytes)), Describe(c.want)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::host

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/driver.h"
@@ -177,6 +179,68 @@ TEST_F(TerminalHostTest, DeclinesWithoutAUsableTerminalAndPrintsNothing) {
   EXPECT_EQ(read(pipe_fds[0], &byte, 1), 0);
   close(pipe_fds[0]);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kDeclined);
+}
+
+// The program saves a logo without a word; in the terminal, stderr says when that failed (a
+// folder stands where the logo should go).
+TEST_F(TerminalHostTest, ASaveThatFailsSaysSo) {
+  fs::create_directory(dir_ / "TARN!.ASC");
+  const fs::path err = dir_ / "stderr.txt";
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const fs::path dir = dir_;
+  const pid_t pid = testing::SpawnOnPty(pty, [dir, err] {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::current_path(dir);
+    const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDERR_FILENO);
+    return RunViewerHere();
+  });
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  pty.Type(" ");
+  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  pty.Type("\x1b[B\x1b[B\r");
+  ASSERT_TRUE(WaitForText(pty, "KOT")) << screen_.Text();
+  pty.Type("\r");
+  std::string said;
+  for (int i = 0; i < 200 && said.find('\n') == std::string::npos; ++i) {
+    pty.Type(i % 50 == 0 ? "S" : "");
+    output_ += pty.Read(20);
+    std::ifstream in(err);
+    said.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  kill(pid, SIGTERM);
+  const int status = testing::WaitDraining(pid, pty, output_, 20);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(said.substr(0, said.find('\n') + 1), "tarn: could not save TARN!.ASC\n") << said;
+  EXPECT_TRUE(fs::is_directory(dir_ / "TARN!.ASC"));
+}
+
+// Turned down for its type, the terminal is named as the reason, not its size.
+TEST_F(TerminalHostTest, ADumbTerminalIsNamedAsTheReason) {
+  for (const char* option : {"--terminal", ""}) {
+    SCOPED_TRACE(option);
+    Pty pty(100, 40);
+    ASSERT_TRUE(pty.ok());
+    const pid_t pid = testing::SpawnOnPty(pty, [option] {
+      setenv("TERM", "dumb", 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      dup2(STDOUT_FILENO, STDERR_FILENO);
+      if (*option != '\0') {
+        execl(TARN_EXE, "tarn", option, static_cast<char*>(nullptr));
+      } else {
+        execl(TARN_EXE, "tarn", static_cast<char*>(nullptr));
+      }
+      return 127;
+    });
+    std::string out;
+    const int status = testing::WaitDraining(pid, pty, out, 20);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(out.find("this terminal cannot draw the screen (TERM=dumb)"), std::string::npos)
+        << out;
+  }
 }
 
 }  // namespace

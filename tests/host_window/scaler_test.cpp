@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -166,6 +167,29 @@ TEST(Scaler, ScalingTheChangedBandGivesTheWholeNewFrame) {
   Scaler scaler;
   scaler.Configure({1280, 960}, ScaleMode::kSharp);
   EXPECT_EQ(scaler.OutputRows({}), RowSpan{});
+}
+
+// A window may be shrunk to a pixel or a line: the picture's rectangle then stays inside it, may
+// be empty, and scaling into it writes nothing outside.
+TEST(Scaler, AnyWindowSizeDownToOnePixelIsSafe) {
+  auto picture = Stripes();
+  const Size areas[] = {{1, 1}, {1, 2}, {2, 1}, {3, 2}, {4, 3}, {1, 1000}, {1000, 1}, {639, 399}};
+  for (ScaleMode mode : kScaleModes) {
+    for (const Size area : areas) {
+      SCOPED_TRACE(testing::Message() << ScaleModeName(mode) << " " << area.w << "x" << area.h);
+      const Rect r = PictureRect(area, mode);
+      ASSERT_TRUE(r.w >= 0 && r.h >= 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= area.w &&
+                  r.y + r.h <= area.h);
+      Scaler scaler;
+      scaler.Configure({r.w, r.h}, mode);
+      std::vector<std::uint32_t> window(static_cast<std::size_t>(area.w) * area.h, 0xDEADBEEF);
+      scaler.Scale(*picture, {0, r.h}, window.data() + r.y * area.w + r.x, area.w);
+      scaler.Scale(*picture, scaler.OutputRows({100, 50}), window.data() + r.y * area.w + r.x,
+                   area.w);
+      const auto untouched = std::count(window.begin(), window.end(), 0xDEADBEEF);
+      EXPECT_EQ(untouched, static_cast<long>(window.size()) - r.w * r.h);
+    }
+  }
 }
 
 }  // namespace

@@ -323,5 +323,58 @@ TEST_F(FileServiceTest, ReadsFallBackToTheDataFoldersInOrder) {
   EXPECT_EQ(fs::file_size(dir_ / "data2" / "tarn!_2.dat"), 11u);
 }
 
+// Where only the existing file may be written, a save that cannot be written whole (here past a
+// file size limit, as on a full disk) leaves the old file as it was, shorter or longer than the
+// new one.
+TEST_F(FileServiceTest, AFailedWriteInPlaceKeepsTheOldFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up another user's folder";
+  const auto rw_all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                      fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+  const auto locked = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec;
+  const struct {
+    const char* what;
+    std::string old;
+    rlim_t limit;  // 0: none
+    bool saved;
+  } cases[] = {
+      {"grows past the limit", "old contents", 1024, false},
+      {"the same length, written past the limit", std::string(2000, 'o'), 1024, false},
+      {"shrinks, written past the limit", std::string(3000, 'o'), 1024, false},
+      {"shrinks within the limit", std::string(3000, 'o'), 0, true},
+  };
+  fs::permissions(dir_, locked);
+  int serial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / std::to_string(serial++);
+    fs::create_directory(folder);
+    std::ofstream(folder / "LOGO01.TXT", std::ios::binary) << c.old;
+    fs::permissions(folder / "LOGO01.TXT", rw_all);
+    fs::permissions(folder, locked);
+    FileService files(folder);
+    const std::string error = AsNobody([&]() -> std::string {
+      if (c.limit != 0) {
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = c.limit;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return "no file size limit";
+      }
+      if (files.WriteWholeFile("LOGO01.TXT", kLogo.data(), 2000) != c.saved) {
+        return c.saved ? "not saved" : "reported success";
+      }
+      return "";
+    });
+    if (error == kCannotDrop) GTEST_SKIP() << "cannot run as the user nobody here";
+    EXPECT_EQ(error, "");
+    std::ifstream in(folder / "LOGO01.TXT", std::ios::binary);
+    const std::string now{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(now, c.saved ? std::string(2000, 'x') : c.old);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"LOGO01.TXT"});
+  }
+}
+
 }  // namespace
 }  // namespace tarn::platform

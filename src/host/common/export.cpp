@@ -1,13 +1,15 @@
 #include "host/common/export.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <set>
 
 #include "content/codepages.h"
 #include "content/content_store.h"
+#include "host/common/atomic_file.h"
 #include "host/common/png.h"
 #include "platform/bios/builtin_font.h"
 #include "platform/extender/file_service.h"
@@ -36,13 +38,11 @@ class Writer {
 
   bool Bytes(const std::filesystem::path& name, ByteView bytes) {
     const std::filesystem::path path = root_ / name;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Fail(path, ec.message());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) return Fail(path, "cannot write");
+    if (!Prepare(name)) return false;
+    if (!WriteFileAtomically(
+            path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+      return Fail(path, "cannot write");
+    }
     ++files_;
     return true;
   }
@@ -56,9 +56,7 @@ class Writer {
                ByteView font) {
     if (!pictures_) return true;
     const std::filesystem::path path = root_ / name;
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) return Fail(path, ec.message());
+    if (!Prepare(name)) return false;
     std::vector<std::uint32_t> pixels = platform::RenderTextCells(cells, columns, rows, font);
     std::string why;
     if (!WritePng(path, pixels, columns * 8, rows * 16, &why)) return Fail(path, why);
@@ -70,6 +68,33 @@ class Writer {
   int files() const { return files_; }
 
  private:
+  // The export replaces the files it writes below the root and nothing else: each file goes in
+  // by a rename (a link in its place is replaced, never written through), its subfolder must be
+  // a folder of its own rather than a link to one elsewhere, and a FIFO, a device or a folder
+  // where a file goes is left as it is.
+  bool Prepare(const std::filesystem::path& name) {
+    std::error_code ec;
+    std::filesystem::create_directories(root_, ec);
+    if (ec) return Fail(root_, ec.message());
+    std::filesystem::path at = root_;
+    for (const auto& part : name.parent_path()) {
+      at /= part;
+      struct stat info {};
+      if (::lstat(at.c_str(), &info) != 0 && !std::filesystem::create_directory(at, ec) && ec) {
+        return Fail(at, ec.message());
+      }
+      if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return Fail(at, "not a folder of its own (a link or a file); left as it is");
+      }
+    }
+    const std::filesystem::path path = root_ / name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+      return Fail(path, "not a regular file; left as it is");
+    }
+    return true;
+  }
+
   bool Fail(const std::filesystem::path& path, const std::string& why) {
     error_ = path.string() + ": " + why;
     return false;

@@ -1,5 +1,8 @@
 #include "host/common/wav_writer.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -32,6 +35,21 @@ void Header(unsigned char* h, std::uint32_t rate_hz, std::uint32_t data_bytes) {
   Put16(h + 34, 16);
   std::memcpy(h + 36, "data", 4);
   Put32(h + 40, data_bytes);
+}
+
+// After a failed write (a full disk) the file holds fewer samples than were handed over, and
+// perhaps part of a frame: cut it to the whole frames that made it and let the header count
+// exactly those. Rewriting the header takes no new space.
+void MatchHeaderToFile(int fd, std::uint32_t rate_hz, std::uint64_t most_data_bytes) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const std::uint64_t data =
+      std::min(size > 44 ? (size - 44) / kFrameBytes * kFrameBytes : 0, most_data_bytes);
+  if (size > 44 + data && ::ftruncate(fd, static_cast<off_t>(44 + data)) != 0) return;
+  unsigned char header[44];
+  Header(header, rate_hz, static_cast<std::uint32_t>(data));
+  (void)!::pwrite(fd, header, sizeof header, 0);
 }
 
 }  // namespace
@@ -85,8 +103,13 @@ void WavWriter::Write(std::span<const std::int16_t> samples) {
 bool WavWriter::Close(std::string& error) {
   if (file_ == nullptr) return true;
   if (!failed_) failed_ = !WriteHeader();
+  const int fd = ::dup(::fileno(file_));  // to mend the header once the stream is closed
   failed_ = (std::fclose(file_) != 0) || failed_;
   file_ = nullptr;
+  if (fd >= 0) {
+    if (failed_) MatchHeaderToFile(fd, rate_, data_bytes_);
+    ::close(fd);
+  }
   if (failed_) {
     error = "cannot write " + path_.string() + " (is the disk full?)";
     return false;

@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -60,22 +61,37 @@ class StopSignals {
   std::array<struct sigaction, 2> old_{};
 };
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& text, std::string& why) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return false;
+// Whether writing `written` (replacing whatever name is there, never through a link) would
+// replace the file `kept` names, spelt however it is.
+bool WouldReplace(const std::filesystem::path& written, const std::filesystem::path& kept) {
+  struct stat w {};
+  struct stat k {};
+  if (::lstat(written.c_str(), &w) == 0 && ::stat(kept.c_str(), &k) == 0) {
+    return w.st_dev == k.st_dev && w.st_ino == k.st_ino;
   }
-  text.clear();
-  char buffer[4096];
-  std::size_t n = 0;
-  errno = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool ok = !std::ferror(file);
-  // A folder opens but cannot be read (EISDIR).
-  if (!ok) why = std::strerror(errno != 0 ? errno : EIO);
-  std::fclose(file);
-  return ok;
+  std::error_code ec_w, ec_k;
+  const auto a = std::filesystem::weakly_canonical(written, ec_w);
+  const auto b = std::filesystem::weakly_canonical(kept, ec_k);
+  return !ec_w && !ec_k && a == b;
+}
+
+// A shot whose files would replace the run's own script or audio file, named in `error`.
+bool ShotsSpareTheRunsFiles(const HeadlessOptions& options, const Script& script,
+                            std::string& error) {
+  for (std::size_t i = 0; i < script.actions.size(); ++i) {
+    const auto* shot = std::get_if<action::Shot>(&script.actions[i]);
+    if (shot == nullptr) continue;
+    for (const char* extension : {".png", ".txt", ".json"}) {
+      const std::filesystem::path file = options.out_dir / (shot->name + extension);
+      const bool script_file = WouldReplace(file, options.script);
+      if (script_file || (options.audio_wav && WouldReplace(file, *options.audio_wav))) {
+        error = "script line " + std::to_string(script.lines[i]) + ": the shot would replace " +
+                (script_file ? "the script " : "the audio file ") + file.string();
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 class HeadlessLink final : public platform::HostLink {
@@ -148,6 +164,7 @@ class HeadlessLink final : public platform::HostLink {
     CheckStopSignal();
     CheckShots();
     if (frames_to_wait_ > 0 || pending_shot_) return;
+    GiveQueuedKeys();
     if (!pc_->keyboard.empty() || pc_->dos.has_pending_scan()) {
       // Keys given and not yet read: the program has not really waited yet, unless it waits on
       // the mouse alone (a button to be let go). Then the mouse lines and the lines that only
@@ -165,6 +182,9 @@ class HeadlessLink final : public platform::HostLink {
 
  private:
   void RunNextAction() {
+    // What the program waits on is judged afresh after every action: a release or a click may
+    // end its wait on the mouse.
+    unread_mark_ = kNoMark;
     if (next_ >= script_.actions.size()) {
       if (after_frames_) return;  // the program may still end by itself before it waits
       Stop(StopReason::kScriptEnded, kExitScriptEnded,
@@ -265,14 +285,27 @@ class HeadlessLink final : public platform::HostLink {
     pc_->keyboard.PressKey(p.key, p.mods);
     if (p.mods.alt) pc_->keyboard.ReleaseAlt();
   }
+  // The BIOS holds 15 keys: the rest of a line's keys wait here and go in as the program reads
+  // the ones before, so a long line types what lines of their own would.
+  void Queue(const KeyPress& p) {
+    queued_keys_.push_back(p);
+    GiveQueuedKeys();
+  }
+  void GiveQueuedKeys() {
+    while (!queued_keys_.empty() &&
+           pc_->keyboard.contents().size() < platform::KeyboardBios::kCapacity) {
+      Press(queued_keys_.front());
+      queued_keys_.pop_front();
+    }
+  }
   void PointAt(int column, int row) { pc_->mouse.HostMoveTo(column * 8, row * 8); }
 
   void Do(const action::Keys& a, int) {
-    for (const auto& p : a.presses) Press(p);
+    for (const auto& p : a.presses) Queue(p);
   }
   void Do(const action::Text& a, int) {
     for (char c : a.utf8) {
-      if (auto p = KeyPressForChar(c)) Press(*p);
+      if (auto p = KeyPressForChar(c)) Queue(*p);
     }
   }
   void Do(const action::Click& a, int) {
@@ -349,8 +382,11 @@ class HeadlessLink final : public platform::HostLink {
   std::size_t shots_known_written_ = 0;
   std::size_t next_ = 0;
   std::uint64_t typed_ = 0;  // keystrokes given so far
-  // The unread key count and keystrokes given at the last input wait that found keys unread.
-  std::pair<std::size_t, std::uint64_t> unread_mark_{0, ~std::uint64_t{0}};
+  // The unread key count and keystrokes given at the last input wait that found keys unread,
+  // since the last action.
+  static constexpr std::pair<std::size_t, std::uint64_t> kNoMark{0, ~std::uint64_t{0}};
+  std::pair<std::size_t, std::uint64_t> unread_mark_ = kNoMark;
+  std::deque<KeyPress> queued_keys_;  // typed by the script, not yet in the BIOS buffer
   std::uint64_t frames_to_wait_ = 0;
   bool after_frames_ = false;
   std::optional<action::Shot> pending_shot_;
@@ -363,16 +399,10 @@ class HeadlessLink final : public platform::HostLink {
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
-  std::string text;
   std::string error;
-  if (!ReadWholeFile(options.script, text, error)) {
-    std::fprintf(stderr, "tarn: cannot read the script %s: %s\n", options.script.c_str(),
-                 error.c_str());
-    return kExitUsage;
-  }
   Script script;
-  if (!ParseScript(text, script, error)) {
-    std::fprintf(stderr, "tarn: %s: %s\n", options.script.c_str(), error.c_str());
+  if (!ReadScript(options.script, script, error)) {
+    std::fprintf(stderr, "tarn: %s\n", error.c_str());
     return kExitUsage;
   }
   std::error_code ec;
@@ -380,6 +410,10 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   if (ec) {
     std::fprintf(stderr, "tarn: cannot make the output folder %s: %s\n", options.out_dir.c_str(),
                  ec.message().c_str());
+    return kExitUsage;
+  }
+  if (!ShotsSpareTheRunsFiles(options, script, error)) {
+    std::fprintf(stderr, "tarn: %s\n", error.c_str());
     return kExitUsage;
   }
 
@@ -415,7 +449,8 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
   if (link.stop_reason() != StopReason::kNone) std::fprintf(stderr, "%s\n", link.message().c_str());
   if (!wav.Close(error)) {
     std::fprintf(stderr, "tarn: %s\n", error.c_str());
-    if (code == 0) code = kExitOutputFailed;
+    // Output cut short matters more than how the run ended, unless a signal stopped it.
+    if (link.stop_reason() != StopReason::kSignal) code = kExitOutputFailed;
   }
   return code;
 }

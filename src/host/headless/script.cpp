@@ -1,8 +1,10 @@
 #include "host/headless/script.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
 
 namespace tarn::host {
 namespace {
@@ -59,6 +61,14 @@ std::string Printable(std::string_view text) {
     }
   }
   return out;
+}
+
+// A word of the script as a message quotes it: made printable and cut to a few dozen bytes, so a
+// line of garbage gives a short message.
+std::string Echo(std::string_view word) {
+  constexpr std::size_t kMostBytes = 32;
+  if (word.size() <= kMostBytes) return Printable(word);
+  return Printable(word.substr(0, kMostBytes)) + "...";
 }
 
 bool HoldsControlByte(std::string_view text) {
@@ -136,42 +146,81 @@ std::optional<KeyPress> KeyPressForChar(char c) {
   return std::nullopt;
 }
 
-bool ParseScript(std::string_view text, Script& script, std::string& error) {
-  script = {};
-  std::istringstream in{std::string(text)};
-  std::string line;
-  int number = 0;
-  bool first_action = true;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+namespace {
+
+// Takes a script's bytes as they come, line by line, so neither a huge line nor a huge file is
+// ever held whole: a mistake, an overlong line or a script past its limit ends it at that line.
+class ScriptReader {
+ public:
+  ScriptReader(Script& script, std::string& error) : script_(script), error_(error) {
+    script_ = {};
+  }
+
+  bool Feed(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const std::size_t end = bytes.find('\n');
+      line_.append(bytes.substr(0, end));
+      // A CR before the LF is no part of the line.
+      if (line_.size() > kMaxScriptLineBytes + 1) return Fail(number_ + 1, LineTooLong());
+      if (end == std::string_view::npos) break;
+      if (!EndLine(1)) return false;
+      bytes.remove_prefix(end + 1);
+    }
+    return true;
+  }
+
+  // Text after the last line end is a line too.
+  bool Finish() { return line_.empty() || EndLine(0); }
+
+ private:
+  static std::string LineTooLong() {
+    return "the line is longer than the " + std::to_string(kMaxScriptLineBytes) +
+           " bytes a line may hold";
+  }
+
+  bool EndLine(std::size_t newline) {
+    const int number = ++number_;
+    bytes_ += line_.size() + newline;
+    if (bytes_ > kMaxScriptBytes) {
+      return Fail(number, "the script is longer than the " + std::to_string(kMaxScriptBytes) +
+                              " bytes a script may hold");
+    }
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    if (line_.size() > kMaxScriptLineBytes) return Fail(number, LineTooLong());
+    const bool ok = ParseLine(line_, number);
+    line_.clear();
+    return ok;
+  }
+
+  bool Fail(int number, const std::string& what) {
+    error_ = "line " + std::to_string(number) + ": " + what;
+    return false;
+  }
+
+  bool ParseLine(std::string_view line, int number) {
     auto words = Words(line);
-    if (words.empty()) continue;
+    if (words.empty()) return true;
     const std::string_view verb = words[0];
     std::string why;
-    auto fail = [&](const std::string& what) {
-      error = "line " + std::to_string(number) + ": " + Printable(what);
-      return false;
-    };
+    auto fail = [&](const std::string& what) { return Fail(number, what); };
     auto add = [&](Action a) {
-      script.actions.push_back(std::move(a));
-      script.lines.push_back(number);
+      script_.actions.push_back(std::move(a));
+      script_.lines.push_back(number);
     };
     const bool takes_nothing =
         verb == "nomouse" || verb == "nosound" || verb == "release" || verb == "idle";
     if (takes_nothing && words.size() > 1)
       return fail(std::string(verb) + " takes nothing after it");
     if (verb == "nomouse" || verb == "nosound") {
-      if (!first_action) return fail(std::string(verb) + " must come before the first action");
-      (verb == "nomouse" ? script.no_mouse : script.no_sound) = true;
-      continue;
+      if (!first_action_) return fail(std::string(verb) + " must come before the first action");
+      (verb == "nomouse" ? script_.no_mouse : script_.no_sound) = true;
+      return true;
     } else if (verb == "key") {
       if (words.size() < 2) return fail("key needs at least one key name");
       action::Keys keys;
       for (std::size_t i = 1; i < words.size(); ++i) {
         KeyPress press;
-        if (!ParseKeyPress(words[i], press))
-          return fail("unknown key \"" + std::string(words[i]) + "\"");
+        if (!ParseKeyPress(words[i], press)) return fail("unknown key \"" + Echo(words[i]) + "\"");
         keys.presses.push_back(press);
       }
       add(keys);
@@ -207,11 +256,51 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       if (HoldsControlByte(name)) return fail("a shot name must not hold control characters");
       add(action::Shot{name});
     } else {
-      return fail("unknown action \"" + std::string(verb) + "\"");
+      return fail("unknown action \"" + Echo(verb) + "\"");
     }
-    first_action = false;
+    first_action_ = false;
+    return true;
   }
-  return true;
+
+  Script& script_;
+  std::string& error_;
+  std::string line_;         // the line read so far
+  int number_ = 0;           // of the last line ended
+  std::uint64_t bytes_ = 0;  // of the lines ended, their line ends included
+  bool first_action_ = true;
+};
+
+}  // namespace
+
+bool ParseScript(std::string_view text, Script& script, std::string& error) {
+  ScriptReader reader(script, error);
+  return reader.Feed(text) && reader.Finish();
+}
+
+bool ReadScript(const std::filesystem::path& path, Script& script, std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    error = "cannot read the script " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  ScriptReader reader(script, error);
+  char buffer[16384];
+  bool parsed = true;
+  errno = 0;
+  for (std::size_t n = 0; parsed && (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+    parsed = reader.Feed(std::string_view(buffer, n));
+  }
+  const bool read = !parsed || !std::ferror(file);
+  // A folder opens but cannot be read (EISDIR).
+  const int why = errno != 0 ? errno : EIO;
+  std::fclose(file);
+  if (!read) {
+    error = "cannot read the script " + path.string() + ": " + std::strerror(why);
+    return false;
+  }
+  if (parsed && reader.Finish()) return true;
+  error = path.string() + ": " + error;
+  return false;
 }
 
 }  // namespace tarn::host

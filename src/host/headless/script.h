@@ -2,7 +2,9 @@
 // for input with nothing pending, so a script reads like a patient user.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,8 +57,18 @@ struct Script {
   std::vector<int> lines;  // the script line of each action, for messages
 };
 
-// Parses a whole script. On a mistake returns false with "line N: what is wrong" in `error`.
+// The longest line (its line end not counted) and the most bytes a script may hold: far more
+// than any run needs, little enough that a file of garbage costs little memory and time.
+inline constexpr std::size_t kMaxScriptLineBytes = 4096;
+inline constexpr std::uint64_t kMaxScriptBytes = 1024 * 1024;
+
+// Parses a whole script. On a mistake returns false with "line N: what is wrong" in `error`;
+// words of the script quoted there are cut to a few dozen bytes.
 bool ParseScript(std::string_view text, Script& script, std::string& error);
+
+// Reads and parses the script in `path` line by line. On failure `error` says "cannot read the
+// script PATH: why" or "PATH: line N: what is wrong".
+bool ReadScript(const std::filesystem::path& path, Script& script, std::string& error);
 
 // "Shift+S", "Ctrl+M", "Alt+X", "Esc", "KP+" ...
 bool ParseKeyPress(std::string_view word, KeyPress& press);

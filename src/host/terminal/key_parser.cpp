@@ -280,6 +280,9 @@ Scan ParseCsi(std::string_view data, std::size_t esc, std::vector<InputEvent>& o
     return {Status::kDone, i + 4 - esc};
   }
   const bool sgr_mouse = data[i] == '<';
+  // The markers '?', '>' and '=' lead only the terminal's answers to queries (device
+  // attributes, mode reports), never a key.
+  const bool answer = data[i] == '?' || data[i] == '>' || data[i] == '=';
   const std::size_t params_from = sgr_mouse ? i + 1 : i;
   std::size_t j = params_from;
   // Parameter bytes, then intermediates, then the final byte. rxvt ends modified keys with '$'.
@@ -289,7 +292,7 @@ Scan ParseCsi(std::string_view data, std::size_t esc, std::vector<InputEvent>& o
          static_cast<unsigned char>(data[j]) <= 0x3F) {
     ++j;
   }
-  while (j < data.size() && j - esc < kMaxSequence && data[j] != '$' &&
+  while (j < data.size() && j - esc < kMaxSequence && (data[j] != '$' || answer) &&
          static_cast<unsigned char>(data[j]) >= 0x20 &&
          static_cast<unsigned char>(data[j]) <= 0x2F) {
     ++j;
@@ -302,7 +305,16 @@ Scan ParseCsi(std::string_view data, std::size_t esc, std::vector<InputEvent>& o
     // Not a control sequence after all: drop the introducer and parse on from the odd byte.
     return {Status::kInvalid, j - esc};
   }
+  if (answer) return {Status::kDone, length};
   const std::vector<int> params = Params(data.substr(params_from, j - params_from));
+  // A cursor position report (CSI row;column R) and device attributes with parameters are
+  // answers too; CSI 1;m R alone is F3 with modifiers.
+  const bool has_params = j > params_from;
+  if ((final == 'R' && has_params &&
+       !(params.size() == 2 && Param(params, 0, 1) == 1 && params[1] >= 2 && params[1] <= 16)) ||
+      (final == 'c' && has_params)) {
+    return {Status::kDone, length};
+  }
 
   if (sgr_mouse) {
     if ((final == 'M' || final == 'm') && params.size() >= 3) {

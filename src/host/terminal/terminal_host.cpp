@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/ansi_screen.h"
@@ -71,6 +72,13 @@ class TerminalLink final : public platform::HostLink {
 
   // The program polls between frames; input is read once a frame.
   void OnInputWait() override {}
+
+  // The program saves without a word; stderr (shown once the terminal is back, when it is the
+  // terminal) says where the file went, or that it could not be written.
+  void OnFileWritten(std::string_view name, bool ok) override {
+    const std::string file(name);
+    std::fprintf(stderr, ok ? "tarn: saved %s\n" : "tarn: could not save %s\n", file.c_str());
+  }
 
  private:
   void TakeInput() {

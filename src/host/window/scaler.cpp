@@ -46,6 +46,8 @@ void BlendRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out
 }  // namespace
 
 std::vector<Scaler::Tap> Scaler::Taps(int source, int out, ScaleMode mode, int factor) {
+  // A window shrunk to nothing across or down: nothing to draw.
+  if (out <= 0) return {};
   std::vector<Tap> taps(static_cast<std::size_t>(out));
   const int stage = source * factor;
   if (mode != ScaleMode::kSharp || stage == out) {

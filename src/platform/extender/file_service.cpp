@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -63,17 +64,56 @@ int CreateTemporary(const std::filesystem::path& dir, std::string& path_out) {
   return -1;
 }
 
-// What plain DOS does: empty the existing file and write it.
+// Writes `count` bytes at `offset`; the bytes that went in are counted in `done`.
+bool WriteAllAt(int fd, const std::uint8_t* data, std::size_t count, off_t offset,
+                std::size_t& done) {
+  done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd, data + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// What plain DOS does, writing over the existing file, but never leaving it half written: the
+// room for the new bytes is taken first (a full disk or a file size limit refuses it up front),
+// the old bytes they cover are kept, and should a write still fail they are put back and the
+// file has its old length again.
 bool WriteInPlace(const std::string& target, const std::uint8_t* data, std::size_t count,
                   bool flush_to_disk) {
   struct stat info {};
-  int fd = OpenRegular(target, O_WRONLY | O_NOFOLLOW, info);
+  int fd = OpenRegular(target, O_RDWR | O_NOFOLLOW, info);
   if (fd < 0) return false;
-  if (::ftruncate(fd, 0) != 0) {
+  const auto old_size = static_cast<std::size_t>(info.st_size);
+  auto fail = [&](std::size_t overwritten, const std::vector<std::uint8_t>& old) {
+    std::size_t ignored = 0;
+    WriteAllAt(fd, old.data(), overwritten, 0, ignored);
+    (void)!::ftruncate(fd, static_cast<off_t>(old_size));
     ::close(fd);
     return false;
+  };
+  std::vector<std::uint8_t> old(std::min(old_size, count));
+  std::size_t got = 0;
+  while (got < old.size()) {
+    const ssize_t n = ::pread(fd, old.data() + got, old.size() - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(0, old);
+    got += static_cast<std::size_t>(n);
   }
-  return WriteFlushClose(fd, data, count, flush_to_disk);
+  if (count > old_size && ::posix_fallocate(fd, 0, static_cast<off_t>(count)) != 0) {
+    return fail(0, old);
+  }
+  std::size_t written = 0;
+  if (!WriteAllAt(fd, data, count, 0, written)) return fail(std::min(written, old.size()), old);
+  // The old tail goes only once the new bytes are known to be in.
+  if ((flush_to_disk && ::fsync(fd) != 0) ||
+      (count < old_size && ::ftruncate(fd, static_cast<off_t>(count)) != 0)) {
+    return fail(old.size(), old);
+  }
+  if (flush_to_disk && count < old_size) (void)!::fsync(fd);
+  return ::close(fd) == 0;
 }
 
 bool IsPermissionRefusal(int error) {
@@ -102,7 +142,9 @@ bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, st
   const std::string target = path.string();
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return false;
+  // A folder, a FIFO or a device in the file's place is no file to replace; a link is replaced
+  // by the file itself.
+  if (exists && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) return false;
 
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";

@@ -18,7 +18,9 @@ namespace tarn::platform {
 // limit) leaves an existing file as it was and nothing partial behind. Where the folder refuses
 // the temporary file or the rename for lack of permission (a folder the user may not create in,
 // a sticky folder holding another user's file), an existing writable file is emptied and written
-// in place instead. Never writes through a symbolic link. False on failure; never raises SIGXFSZ.
+// in place instead. Never writes through a symbolic link (a link in the file's place is replaced)
+// and refuses a target that is neither a regular file nor a link (a folder, a FIFO, a device).
+// False on failure; never raises SIGXFSZ.
 bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
                  bool flush_to_disk);
 
