@@ -432,7 +432,7 @@ TEST(WavWriter, AudioThatJustFitsTheLimitIsWhole) {
 TEST_F(HeadlessRun, AllKeysOfALineLongerThanTheBufferReachTheProgram) {
   auto counts_keys = [](platform::Machine& pc) {
     int count = 0;
-    while (platform::WaitKey(pc) != 'q') ++count;
+    while (program::WaitKey(pc) != 'q') ++count;
     pc.Exit(static_cast<std::uint8_t>(count));
   };
   std::string keys = "key";
@@ -442,7 +442,7 @@ TEST_F(HeadlessRun, AllKeysOfALineLongerThanTheBufferReachTheProgram) {
   // The keys still queued count as unread: a program on the mouse alone cannot take more.
   auto reads_one_then_mouse = [](platform::Machine& pc) {
     pc.mouse.Reset();
-    platform::WaitKey(pc);
+    program::WaitKey(pc);
     for (;;) {
       if (pc.mouse.PressInfo(0).count != 0) pc.Exit(0);
     }
@@ -488,11 +488,11 @@ TEST(WavWriter, AFailedWriteLeavesAHeaderThatMatchesTheSamplesWritten) {
 // A failed audio file decides the exit code over a script that ran out or the time limit.
 TEST_F(HeadlessRun, AnAudioFileCutShortEndsWithItsOwnCodeHoweverTheRunEnds) {
   auto waits_a_while = [](platform::Machine& pc) {
-    for (int i = 0; i < 140; ++i) platform::WaitFrame(pc);
-    for (;;) platform::WaitKey(pc);
+    for (int i = 0; i < 140; ++i) program::WaitFrame(pc);
+    for (;;) program::WaitKey(pc);
   };
   auto spins = [](platform::Machine& pc) {
-    for (;;) platform::WaitFrame(pc);
+    for (;;) program::WaitFrame(pc);
   };
   const struct {
     const char* what;
