@@ -55,7 +55,7 @@ Decoded Decode(const std::string& file) {
     }
     at += 12 + length;
   }
-  const int channels = d.colour_type == 2 ? 3 : 1;
+  const int channels = d.colour_type == 6 ? 4 : d.colour_type == 2 ? 3 : 1;
   const std::size_t row_bytes = (static_cast<std::size_t>(d.width) * channels * d.bits + 7) / 8;
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(d.height) * (1 + row_bytes));
   uLongf size = raw.size();
@@ -66,7 +66,10 @@ Decoded Decode(const std::string& file) {
     EXPECT_EQ(row[0], 0) << "filter of row " << y;
     for (int x = 0; x < d.width; ++x) {
       const std::uint8_t* p = row + 1;
-      if (d.colour_type == 2) {
+      if (d.colour_type == 6) {
+        d.pixels.push_back(static_cast<std::uint32_t>(p[4 * x + 3] << 24 | p[4 * x] << 16 |
+                                                      p[4 * x + 1] << 8 | p[4 * x + 2]));
+      } else if (d.colour_type == 2) {
         d.pixels.push_back(
             static_cast<std::uint32_t>(p[3 * x] << 16 | p[3 * x + 1] << 8 | p[3 * x + 2]));
       } else {
@@ -116,6 +119,28 @@ TEST(Png, EveryFormComesBackPixelForPixel) {
     EXPECT_EQ(d.pixels, pixels) << c.what;
   }
   std::filesystem::remove(path);
+}
+
+// Icons keep their transparency: every pixel, alpha included, comes back.
+TEST(Png, RgbaKeepsTheAlphaOfEveryPixel) {
+  const int width = 5, height = 3;
+  const std::vector<std::uint32_t> pixels = {0x00000000, 0xFF000000, 0x80FF8040, 0xFFFFFFFF,
+                                             0x01020304, 0x7F00FF00, 0xFF123456, 0x00FFFFFF,
+                                             0xC0C0C0C0, 0x10203040, 0xFFFF0000, 0x00000001,
+                                             0xFE0000FF, 0x33333333, 0x44444444};
+  const auto path =
+      std::filesystem::temp_directory_path() / ("tarn-rgba-" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(WriteRgbaPng(path, pixels, width, height, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const Decoded d = Decode(bytes.str());
+  EXPECT_EQ(d.colour_type, 6);
+  EXPECT_EQ(d.bits, 8);
+  EXPECT_EQ(d.pixels, pixels);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(WriteRgbaPng(path, pixels, 0, height, &error));
 }
 
 }  // namespace
