@@ -12,9 +12,10 @@ case "${1:-}" in
   --test)
     # Tests and benchmarks, the layout check, the fuzz build (clang with its runtime), the
     # text-art renderer the export tests compare against, and for the package: the library
-    # dependency finder (dpkg-dev, with file) and man for the manual page.
+    # dependency finder (dpkg-dev, with file), man for the manual page, and the checkers of the
+    # package, its menu entry and its AppStream record.
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
-               ansilove dpkg-dev file man-db)
+               ansilove dpkg-dev file man-db lintian appstream desktop-file-utils)
     ;;
   "") ;;
   *)

@@ -2,9 +2,11 @@
 #include <getopt.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,7 +37,7 @@ constexpr const char* kSynopsis =
     "usage: tarn [--terminal] [--scale MODE]\n"
     "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS]\n"
     "       tarn --export DIR\n"
-    "       tarn --help | --version\n";
+    "       tarn -h | --help | -V | --version\n";
 constexpr const char* kDetails =
     "\n"
     "With no options the viewer opens in a window, or else in this terminal.\n"
@@ -65,7 +67,9 @@ constexpr const char* kDetails =
 constexpr const char* kVersion =
     "tarn " TARN_VERSION
     "\n"
-    "Fonts derived from Terminus Font, under the SIL Open Font License 1.1 (share/tarn/OFL.txt).\n";
+    "Code: MIT License. The pack (art, texts, music): Creative Commons Attribution 4.0\n"
+    "International License. Fonts, derived from Terminus Font: SIL Open Font License 1.1.\n"
+    "Which files each covers, and their texts: share/doc/tarn/copyright.\n";
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tarn: %s\n%s", why.c_str(), kSynopsis);
@@ -163,8 +167,8 @@ void RunViewer(tarn::platform::Machine& pc) {
 
 enum Option {
   kHelp = 'h',
-  kVersionOption = 256,
-  kTerminal,
+  kVersionOption = 'V',
+  kTerminal = 256,
   kScale,
   kHeadless,
   kScript,
@@ -201,7 +205,7 @@ int main(int argc, char** argv) {
   opterr = 0;
   for (;;) {
     const int previous = optind;
-    const int c = getopt_long(argc, argv, ":h", kOptions, nullptr);
+    const int c = getopt_long(argc, argv, ":hV", kOptions, nullptr);
     if (c == -1) break;
     // The argument getopt stopped at, for the messages.
     const std::string arg = argv[previous < argc ? previous : argc - 1];
@@ -246,6 +250,7 @@ int main(int argc, char** argv) {
         break;
       }
       case kExport:
+        if (*optarg == '\0') return Usage("--export needs a folder");
         export_dir = optarg;
         break;
       case ':':
@@ -255,13 +260,18 @@ int main(int argc, char** argv) {
     }
   }
   if (optind < argc) return Usage("unexpected argument \"" + std::string(argv[optind]) + "\"");
-  if (help) {
-    std::fputs(kSynopsis, stdout);
-    std::fputs(kDetails, stdout);
-    return 0;
-  }
-  if (version) {
-    std::fputs(kVersion, stdout);
+  if (help || version) {
+    if (help) {
+      std::fputs(kSynopsis, stdout);
+      std::fputs(kDetails, stdout);
+    } else {
+      std::fputs(kVersion, stdout);
+    }
+    // Output nobody received (a full disk, a closed pipe) is an error, not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "tarn: cannot write to standard output: %s\n", std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
   const int modes = int(headless) + int(export_dir.has_value()) + int(terminal);

@@ -49,7 +49,7 @@ fs::path InstalledTarn::root_;
 TEST_F(InstalledTarn, PutsTheDataInShareAndNothingBesideTheBinary) {
   const fs::path usr = root_ / "usr";
   for (const char* file : {"bin/tarn", "lib/tarn/tarn-hosts.so", "share/tarn/tarn!_1.dat",
-                           "share/tarn/tarn!_2.dat", "share/tarn/OFL.txt"}) {
+                           "share/tarn/tarn!_2.dat", "share/doc/tarn/copyright"}) {
     EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
   }
   for (const auto& entry : fs::directory_iterator(usr / "bin")) {

@@ -22,7 +22,7 @@ struct DecodedPng {
   std::vector<std::uint32_t> pixels;
 };
 
-// Enough of PNG for what WritePng makes: no filters, no interlace; checks every chunk's CRC.
+// Enough of PNG for what WritePng and WriteRgbaPng make: no filters, no interlace; checks every chunk's CRC.
 inline DecodedPng DecodePng(const std::string& file) {
   DecodedPng d;
   EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -50,7 +50,7 @@ inline DecodedPng DecodePng(const std::string& file) {
     }
     at += 12 + length;
   }
-  const int channels = d.colour_type == 2 ? 3 : 1;
+  const int channels = d.colour_type == 6 ? 4 : d.colour_type == 2 ? 3 : 1;
   const std::size_t row_bytes = (static_cast<std::size_t>(d.width) * channels * d.bits + 7) / 8;
   std::vector<std::uint8_t> raw(static_cast<std::size_t>(d.height) * (1 + row_bytes));
   uLongf size = raw.size();
@@ -61,7 +61,10 @@ inline DecodedPng DecodePng(const std::string& file) {
     EXPECT_EQ(row[0], 0) << "filter of row " << y;
     for (int x = 0; x < d.width; ++x) {
       const std::uint8_t* p = row + 1;
-      if (d.colour_type == 2) {
+      if (d.colour_type == 6) {  // RGBA, as 0xAARRGGBB
+        d.pixels.push_back(static_cast<std::uint32_t>(p[4 * x + 3] << 24 | p[4 * x] << 16 |
+                                                      p[4 * x + 1] << 8 | p[4 * x + 2]));
+      } else if (d.colour_type == 2) {
         d.pixels.push_back(
             static_cast<std::uint32_t>(p[3 * x] << 16 | p[3 * x + 1] << 8 | p[3 * x + 2]));
       } else {

@@ -57,5 +57,27 @@ TEST(Png, EveryFormComesBackPixelForPixel) {
   std::filesystem::remove(path);
 }
 
+// Icons keep their transparency: every pixel, alpha included, comes back.
+TEST(Png, RgbaKeepsTheAlphaOfEveryPixel) {
+  const int width = 5, height = 3;
+  const std::vector<std::uint32_t> pixels = {0x00000000, 0xFF000000, 0x80FF8040, 0xFFFFFFFF,
+                                             0x01020304, 0x7F00FF00, 0xFF123456, 0x00FFFFFF,
+                                             0xC0C0C0C0, 0x10203040, 0xFFFF0000, 0x00000001,
+                                             0xFE0000FF, 0x33333333, 0x44444444};
+  const auto path =
+      std::filesystem::temp_directory_path() / ("tarn-rgba-" + std::to_string(::getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(WriteRgbaPng(path, pixels, width, height, &error)) << error;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const DecodedPng d = DecodePng(bytes.str());
+  EXPECT_EQ(d.colour_type, 6);
+  EXPECT_EQ(d.bits, 8);
+  EXPECT_EQ(d.pixels, pixels);
+  std::filesystem::remove(path);
+  EXPECT_FALSE(WriteRgbaPng(path, pixels, 0, height, &error));
+}
+
 }  // namespace
 }  // namespace tarn::host

@@ -144,4 +144,46 @@ bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> 
   return true;
 }
 
+bool WriteRgbaPng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels,
+                  int width, int height, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height) {
+    return fail("picture has no pixels");
+  }
+  const auto w = static_cast<std::size_t>(width);
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(height) * (1 + 4 * w));
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    raw.push_back(0);  // filter: none
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint32_t p = pixels[y * w + x];
+      raw.insert(raw.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                             static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
+    }
+  }
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+      Z_OK) {
+    return fail("compression failed");
+  }
+  packed.resize(packed_size);
+  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  PutU32(header, static_cast<std::uint32_t>(width));
+  PutU32(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+  PutChunk(file, "IHDR", header);
+  PutChunk(file, "IDAT", packed);
+  PutChunk(file, "IEND", {});
+  if (!WriteFileAtomically(
+          path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+    return fail("cannot write " + path.string());
+  }
+  return true;
+}
+
 }  // namespace tarn::host

@@ -19,4 +19,8 @@ bool EncodePng(std::span<const std::uint32_t> pixels, int width, int height,
 bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
               int height, std::string* error = nullptr);
 
+// Pixels are 0xAARRGGBB, row by row, stored as 8-bit RGBA with their transparency (icons).
+bool WriteRgbaPng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels,
+                  int width, int height, std::string* error = nullptr);
+
 }  // namespace tarn::host

@@ -15,10 +15,12 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #ifdef TARN_HAVE_TERMINAL
 #include <unistd.h>
 
+#include "host/common/app_icon.h"
 #include "host/terminal/ansi_screen.h"
 #endif
 #include "host/window/audio_out.h"
@@ -85,6 +87,7 @@ using WindowPtr = std::unique_ptr<SDL_Window, DestroyWindow>;
 
 // How long a notice stays in the title bar.
 constexpr std::int64_t kNoticeNs = 4'000'000'000;
+constexpr int kWindowIconSize = 48;
 
 struct StartupTrace {
   bool enabled = false;
@@ -509,6 +512,14 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
     return std::nullopt;
   }
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
+  // The task bar's icon, also where no icon theme has tarn's (a run from the build folder).
+  std::vector<std::uint32_t> icon = DrawAppIcon(kWindowIconSize);
+  if (SDL_Surface* surface =
+          SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), kWindowIconSize, kWindowIconSize, 32,
+                                             kWindowIconSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window.get(), surface);
+    SDL_FreeSurface(surface);
+  }
   const std::unique_ptr<Presenter> presenter = MakePresenter(window.get());
   if (!presenter) {
     std::fprintf(stderr, "tarn: cannot draw in the window: %s\n", SDL_GetError());
