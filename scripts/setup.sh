@@ -7,7 +7,7 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/install_missing.sh"
 
 # Building and running: the compiler, the build tools, and the libraries tarn links.
-packages=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libopenmpt-dev)
+packages=(cmake g++ make pkg-config zlib1g-dev libsdl2-dev libopenmpt-dev libarchive-dev)
 case "${1:-}" in
   --test)
     # Tests and benchmarks, the layout check, the fuzz build (clang with its runtime), the

@@ -1,0 +1,203 @@
+// Packs mounted as the program's drive: a folder, a zip with a zip inside, one file; what each
+// lists and reads, and what a hostile or broken pack gets (nothing from outside it, an error
+// naming the broken piece).
+#include "host/common/pack_drive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarn::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An archive in `format` ("zip", "7zip", "ustar") of (name, bytes) pairs; a name ending in '/'
+// is a folder.
+std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& entries,
+                        const char* format = "zip") {
+  std::vector<char> buffer(1 << 20);
+  std::size_t used = 0;
+  archive* a = archive_write_new();
+  archive_write_set_format_by_name(a, format);
+  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+  for (const auto& [name, bytes] : entries) {
+    archive_entry* e = archive_entry_new();
+    archive_entry_set_pathname(e, name.c_str());
+    const bool folder = name.back() == '/';
+    archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
+    archive_entry_set_perm(e, 0644);
+    archive_entry_set_size(e, folder ? 0 : static_cast<la_int64_t>(bytes.size()));
+    archive_entry_set_mtime(e, 820'454'400, 0);
+    archive_write_header(a, e);
+    if (!folder) archive_write_data(a, bytes.data(), bytes.size());
+    archive_entry_free(e);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+  return std::string(buffer.data(), used);
+}
+
+class PackDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("tarn-pack-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "pack" / "ART");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::vector<std::string> Names(const platform::Drive& drive, const std::string& folder) {
+    std::vector<std::string> names;
+    std::string error;
+    const auto entries = drive.List(folder, &error);
+    EXPECT_TRUE(entries) << folder << ": " << error;
+    if (!entries) return names;
+    for (const auto& e : *entries) names.push_back(e.name + (e.is_folder ? "/" : ""));
+    return names;
+  }
+  static std::string Read(const platform::Drive& drive, const std::string& path) {
+    std::string error;
+    auto file = drive.Open(path, &error);
+    if (!file) return "<" + error + ">";
+    std::string bytes(file->size_bytes(), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const std::size_t n = file->Read(reinterpret_cast<std::uint8_t*>(bytes.data()) + got,
+                                       bytes.size() - got, &error);
+      if (n == 0) break;
+      got += n;
+    }
+    return bytes.substr(0, got);
+  }
+
+  fs::path root_;
+};
+
+TEST_F(PackDrive, AFolderWithItsSubfoldersAndArchivesAsFolders) {
+  Write(root_ / "pack" / "FILE_ID.DIZ", "a pack");
+  Write(root_ / "pack" / "ART" / "Logo.ans", "\x1b[1mhi");
+  Write(root_ / "pack" / "more.zip",
+        MakeArchive(
+            {{"IN/", ""}, {"IN/DEEP.ASC", "deep"}, {"inner.zip", MakeArchive({{"X.BIN", "xx"}})}}));
+  const MountedPack pack = MountPack(root_ / "pack", nullptr);
+  ASSERT_TRUE(pack.drive);
+  EXPECT_TRUE(pack.single_file.empty());
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names(*pack.drive, ""), (V{"ART/", "FILE_ID.DIZ", "more.zip/"}));
+  EXPECT_EQ(Names(*pack.drive, "art"), (V{"Logo.ans"})) << "folders in either case";
+  EXPECT_EQ(Read(*pack.drive, "ART\\LOGO.ANS"), "\x1b[1mhi");
+  EXPECT_EQ(Names(*pack.drive, "more.zip"), (V{"IN/", "inner.zip/"}));
+  EXPECT_EQ(Read(*pack.drive, "MORE.ZIP\\in\\deep.asc"), "deep");
+  EXPECT_EQ(Names(*pack.drive, "more.zip\\inner.zip"), (V{"X.BIN"}));
+  EXPECT_EQ(Read(*pack.drive, "more.zip/inner.zip/X.BIN"), "xx");
+}
+
+TEST_F(PackDrive, ArchivesOfOtherFormatsAndTheirDates) {
+  Write(root_ / "pack.7z", MakeArchive({{"A/B.ANS", "seven"}}, "7zip"));
+  Write(root_ / "pack.tar", MakeArchive({{"T.ASC", "tape"}}, "ustar"));
+  for (const auto& [file, path, bytes] :
+       {std::tuple{"pack.7z", "A\\B.ANS", "seven"}, std::tuple{"pack.tar", "T.ASC", "tape"}}) {
+    const MountedPack pack = MountPack(root_ / file, nullptr);
+    ASSERT_TRUE(pack.drive) << file;
+    EXPECT_EQ(Read(*pack.drive, path), bytes) << file;
+  }
+  const MountedPack pack = MountPack(root_ / "pack.tar", nullptr);
+  const auto entries = pack.drive->List("", nullptr);
+  ASSERT_TRUE(entries && entries->size() == 1);
+  EXPECT_EQ((*entries)[0].dos_date, (16 << 9) | (1 << 5) | 1) << "1996-01-01";
+  EXPECT_EQ((*entries)[0].size_bytes, 4u);
+}
+
+TEST_F(PackDrive, OneFileIsADriveOfThatFileAlone) {
+  Write(root_ / "pack" / "ONE.ANS", "one");
+  Write(root_ / "pack" / "OTHER.ANS", "other");
+  const MountedPack pack = MountPack(root_ / "pack" / "ONE.ANS", nullptr);
+  ASSERT_TRUE(pack.drive);
+  EXPECT_EQ(pack.single_file, "ONE.ANS");
+  EXPECT_EQ(Names(*pack.drive, ""), std::vector<std::string>{"ONE.ANS"});
+  EXPECT_EQ(Read(*pack.drive, "one.ans"), "one");
+  EXPECT_EQ(Read(*pack.drive, "OTHER.ANS").front(), '<') << "the rest of its folder is not there";
+}
+
+TEST_F(PackDrive, NothingOutsideThePackIsReached) {
+  Write(root_ / "secret.txt", "secret");
+  fs::create_symlink(root_ / "secret.txt", root_ / "pack" / "LINK.ANS");
+  fs::create_directory_symlink(root_, root_ / "pack" / "UP");
+  Write(root_ / "pack" / "inside.ans", "inside");
+  fs::create_symlink("inside.ans", root_ / "pack" / "ALIAS.ANS");
+  ASSERT_EQ(::mkfifo((root_ / "pack" / "FIFO.ANS").c_str(), 0600), 0);
+  Write(root_ / "pack" / "evil.zip", MakeArchive({{"../../ESCAPE.ANS", "x"},
+                                                  {"/abs.ans", "y"},
+                                                  {"ok/../../up.ans", "z"},
+                                                  {"FINE.ANS", "f"}}));
+  const MountedPack pack = MountPack(root_ / "pack", nullptr);
+  ASSERT_TRUE(pack.drive);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names(*pack.drive, ""), (V{"ALIAS.ANS", "ART/", "evil.zip/", "inside.ans"}))
+      << "links out, a FIFO: left out; a link inside the pack: kept";
+  EXPECT_EQ(Read(*pack.drive, "ALIAS.ANS"), "inside");
+  EXPECT_EQ(Read(*pack.drive, "LINK.ANS").front(), '<');
+  EXPECT_EQ(Read(*pack.drive, "UP\\secret.txt").front(), '<');
+  EXPECT_EQ(Read(*pack.drive, "..\\secret.txt").front(), '<');
+  EXPECT_EQ(Read(*pack.drive, "FIFO.ANS").front(), '<') << "refused, not waited on";
+  EXPECT_EQ(Names(*pack.drive, "evil.zip"), (V{"FINE.ANS"}));
+}
+
+TEST_F(PackDrive, BrokenPacksAndEntriesSayWhatIsWrong) {
+  std::string error;
+  EXPECT_FALSE(MountPack(root_ / "nowhere", &error).drive);
+  EXPECT_NE(error.find("no such file or folder"), std::string::npos) << error;
+  Write(root_ / "broken.zip", "PK\x03\x04 not really");
+  EXPECT_FALSE(MountPack(root_ / "broken.zip", &error).drive);
+  EXPECT_NE(error.find("broken.zip"), std::string::npos) << error;
+  Write(root_ / "empty.zip", "");
+  EXPECT_FALSE(MountPack(root_ / "empty.zip", &error).drive) << "an empty file is no archive";
+
+  Write(root_ / "pack" / "bad.zip", "not a zip at all");
+  Write(root_ / "pack" / "good.ans", "good");
+  const MountedPack pack = MountPack(root_ / "pack", nullptr);
+  ASSERT_TRUE(pack.drive);
+  EXPECT_FALSE(pack.drive->List("bad.zip", &error));
+  EXPECT_EQ(error.rfind("bad.zip: ", 0), 0u) << "the error names the broken archive: " << error;
+  EXPECT_EQ(Read(*pack.drive, "good.ans"), "good") << "and the pack goes on";
+}
+
+TEST_F(PackDrive, AnEntryLargerThanTheLimitIsRefused) {
+  const std::string big(kMaxPackEntryBytes + 1, '\0');
+  std::vector<char> buffer(1 << 20);
+  std::size_t used = 0;
+  archive* a = archive_write_new();
+  archive_write_set_format_zip(a);
+  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
+  archive_entry* e = archive_entry_new();
+  archive_entry_set_pathname(e, "BOMB.ANS");
+  archive_entry_set_filetype(e, AE_IFREG);
+  archive_entry_set_perm(e, 0644);
+  archive_entry_set_size(e, static_cast<la_int64_t>(big.size()));
+  archive_write_header(a, e);
+  archive_write_data(a, big.data(), big.size());
+  archive_entry_free(e);
+  archive_write_close(a);
+  archive_write_free(a);
+  Write(root_ / "bomb.zip", std::string(buffer.data(), used));
+  const MountedPack pack = MountPack(root_ / "bomb.zip", nullptr);
+  ASSERT_TRUE(pack.drive);
+  std::string error;
+  EXPECT_FALSE(pack.drive->Open("BOMB.ANS", &error));
+  EXPECT_NE(error.find("larger than 64 MB"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace tarn::host
