@@ -1,14 +1,14 @@
 // The display as terminal cells on a fresh PC: which memory each row shows (start address,
 // split, row scan), the code pages, colours, blink and the pointer; and the escape sequences that
 // carry the cells, sending only what changed.
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "content/content_store.h"
-#include "mini_term.h"
+#include "support/mini_term.h"
 #include "platform/vga/timing.h"
 
 namespace tarn::host {

@@ -1,4 +1,4 @@
-#include "host/window/pacer.h"
+#include "host/common/pacer.h"
 
 #include <gtest/gtest.h>
 

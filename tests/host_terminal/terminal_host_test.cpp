@@ -12,7 +12,7 @@
 #include "app/driver.h"
 #include "app/program.h"
 #include "host/terminal/terminal_session.h"
-#include "mini_term.h"
+#include "support/mini_term.h"
 #include "pty_helper.h"
 
 namespace tarn::host {

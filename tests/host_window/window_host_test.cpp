@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "host/window/layout.h"
-#include "host/window/pacer.h"
+#include "host/common/layout.h"
+#include "host/common/pacer.h"
 #include "platform/wrappers.h"
 
 namespace tarn::host {

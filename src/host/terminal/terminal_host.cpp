@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
 #include "host/terminal/key_parser.h"
 #include "host/terminal/terminal_session.h"
-#include "host/window/pacer.h"
+#include "host/common/pacer.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/vga/timing.h"
 
 #ifdef TARN_HAVE_WINDOW
-#include "host/window/audio_out.h"
+#include "host/common/sdl/audio_out.h"
 #endif
 
 namespace tarn::host {

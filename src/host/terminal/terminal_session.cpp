@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/window/stop_signals.h"
+#include "host/common/stop_signals.h"
 
 namespace tarn::host {
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "host/window/changed_rows.h"
-#include "host/window/layout.h"
+#include "host/common/layout.h"
 #include "platform/vga/picture.h"
 
 namespace tarn::host {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/window/changed_rows.h"
-#include "host/window/layout.h"
+#include "host/common/layout.h"
 #include "platform/vga/picture.h"
 
 namespace tarn::host {

@@ -19,17 +19,17 @@
 #ifdef TARN_HAVE_TERMINAL
 #include <unistd.h>
 
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
 #endif
-#include "host/window/audio_out.h"
+#include "host/common/sdl/audio_out.h"
 #include "host/window/changed_rows.h"
 #include "host/window/event_watch.h"
 #include "host/window/keymap.h"
-#include "host/window/layout.h"
-#include "host/window/pacer.h"
+#include "host/common/layout.h"
+#include "host/common/pacer.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
-#include "host/window/stop_signals.h"
+#include "host/common/stop_signals.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/vga/picture.h"
 #include "platform/vga/timing.h"

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "host/headless/headless_host.h"
-#include "host/window/layout.h"
+#include "host/common/layout.h"
 
 namespace tarn::host {
 
