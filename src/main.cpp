@@ -15,6 +15,7 @@
 #include "app/program.h"
 #include "content/content_store.h"
 #include "host/common/export.h"
+#include "host/common/runtime.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef TARN_HOSTS_MODULE
@@ -121,8 +122,9 @@ std::optional<int> InWindow(const tarn::host::ProgramEntry& program,
                             const tarn::host::WindowOptions& options) {
   return SdlHosts() != nullptr ? SdlHosts()->run_window(program, options) : std::nullopt;
 }
-std::optional<int> InTerminal(const tarn::host::ProgramEntry& program) {
-  return SdlHosts() != nullptr ? SdlHosts()->run_terminal(program) : std::nullopt;
+std::optional<int> InTerminal(const tarn::host::ProgramEntry& program,
+                              const tarn::host::HostOptions& options) {
+  return SdlHosts() != nullptr ? SdlHosts()->run_terminal(program, options) : std::nullopt;
 }
 #else
 #ifdef TARN_HAVE_WINDOW
@@ -135,8 +137,9 @@ std::optional<int> InWindow(const tarn::host::ProgramEntry& program,
 }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-std::optional<int> InTerminal(const tarn::host::ProgramEntry& program) {
-  return tarn::host::RunTerminal(program);
+std::optional<int> InTerminal(const tarn::host::ProgramEntry& program,
+                              const tarn::host::HostOptions& options) {
+  return tarn::host::RunTerminal(program, options);
 }
 #endif
 #endif
@@ -190,6 +193,7 @@ constexpr option kOptions[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarn::host::IgnoreWriteSignals();
   bool help = false, version = false, terminal = false, headless = false;
   bool headless_only = false;  // a headless option was given
   std::optional<std::filesystem::path> export_dir;
@@ -291,11 +295,14 @@ int main(int argc, char** argv) {
   // Every way on from here but the export plays a tune soon.
   const tarn::platform::JoiningThread decoder =
       export_dir ? tarn::platform::JoiningThread() : tarn::platform::PrepareModuleDecoder();
-  tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
+  tarn::host::HostOptions host_options;
+  host_options.read_fallback_dirs = DataDirs();
   if (export_dir) {
     std::string error;
     tarn::host::ExportSummary summary;
-    if (!tarn::host::ExportContent(*export_dir, &error, {}, &summary)) {
+    tarn::host::ExportOptions export_options;
+    export_options.data_dirs = host_options.read_fallback_dirs;
+    if (!tarn::host::ExportContent(*export_dir, &error, export_options, &summary)) {
       std::fprintf(stderr, "tarn: %s\n", error.c_str());
       return 1;
     }
@@ -313,15 +320,17 @@ int main(int argc, char** argv) {
     const tarn::content::ContentStore content;
     headless_options.mazovia_font = content.TextFont();
     headless_options.program_state = tarn::program::RecordsJson;
+    headless_options.host = host_options;
     return tarn::host::RunHeadless(headless_options, RunViewer);
   }
 #ifdef TARN_HAVE_WINDOW
   if (!terminal) {
+    window_options.host = host_options;
     if (auto code = InWindow(RunViewer, window_options)) return *code;
   }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-  if (auto code = InTerminal(RunViewer)) return *code;
+  if (auto code = InTerminal(RunViewer, host_options)) return *code;
 #endif
   if (terminal) {
     std::fputs("tarn: this is no terminal of 80 x 25 or more in the foreground\n", stderr);

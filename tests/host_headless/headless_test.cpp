@@ -1,6 +1,7 @@
 // The headless host: its script language and how a run ends.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -275,13 +276,59 @@ TEST_F(HeadlessRun, KeysBehindUnreadOnesWhileTheProgramWaitsOnTheMouseStopTheRun
 }
 
 TEST_F(HeadlessRun, ASignalIsSeenAtAnInputWaitBeforeTheScriptGoesOn) {
-  auto program = [](platform::Machine& pc) {
-    std::raise(SIGINT);
-    for (;;) platform::WaitKey(pc);
+  for (const auto& [sig, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    auto program = [sig](platform::Machine& pc) {
+      std::raise(sig);
+      for (;;) platform::WaitKey(pc);
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("", program), host::kExitSignalBase + sig);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("tarn: stopped by ") + name + "\n");
+  }
+}
+
+// The data folders a run is given are where its program reads what its own folder lacks, and a
+// run given none reads only its own folder.
+TEST_F(HeadlessRun, ReadsFallBackToTheFoldersTheRunIsGiven) {
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "TUNE.DAT") << "data";
+  std::vector<std::string> seen;
+  auto program = [&](platform::Machine& pc) {
+    const auto bytes = pc.files.ReadWholeFile("TUNE.DAT", 100);
+    seen.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : "none");
   };
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(Run("", program), host::kExitSignalBase + SIGINT);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tarn: stopped by SIGINT\n");
+  host::HeadlessOptions options;
+  std::ofstream(dir_ / "script.txt") << "";
+  options.script = dir_ / "script.txt";
+  options.out_dir = dir_ / "out";
+  options.host.current_dir = dir_;
+  options.host.read_fallback_dirs = {dir_ / "data"};
+  EXPECT_EQ(host::RunHeadless(options, program), 0);
+  options.host.read_fallback_dirs.clear();
+  EXPECT_EQ(host::RunHeadless(options, program), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"data", "none"}));
+}
+
+// A write past the file size limit or to a closed pipe fails instead of ending the process, from
+// before the run's first write on. Checked in a fresh process, as a run starts.
+TEST_F(HeadlessRun, WritesPastALimitOrToAClosedPipeFailWithoutEndingTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);  // as a process starts (an ignored signal survives exec)
+        std::signal(SIGPIPE, SIG_DFL);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 10;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) _exit(2);
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], STDERR_FILENO);  // the script's end is said on a closed pipe
+        const int code = Run("", [](platform::Machine& pc) { platform::WaitKey(pc); });
+        _exit(code);
+      },
+      ::testing::ExitedWithCode(host::kExitScriptEnded), "");
 }
 
 // The lines left after the program ended still run, and a stop among them decides the code.

@@ -120,6 +120,7 @@ TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
   Put("LOGO01.TXT", "old contents");
   FileService files(dir_);
   EXPECT_EQ(InChild([&]() -> std::string {
+              std::signal(SIGXFSZ, SIG_IGN);  // as every host has it
               rlimit small{};
               getrlimit(RLIMIT_FSIZE, &small);
               small.rlim_cur = 1000;
@@ -132,26 +133,17 @@ TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO01.TXT"});
 }
 
-// The file service has SIGXFSZ ignored for the whole process from its start, so a write of the
-// host's own past a file size limit fails too instead of ending it. Checked in a fresh process,
-// where no save has run yet.
-TEST(FileSizeSignal, IsIgnoredOnceAFileServiceExists) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::signal(SIGXFSZ, SIG_DFL);  // as a process starts (an ignored signal survives exec)
-        FileService files("/tmp");
-        char path[] = "/tmp/tarn-limit-XXXXXX";
-        const int fd = mkstemp(path);
-        unlink(path);
-        rlimit small{};
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 0;
-        if (fd < 0 || setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
-        const bool refused = write(fd, kLogo.data(), kLogo.size()) < 0 && errno == EFBIG;
-        _exit(refused ? 0 : 3);
-      },
-      ::testing::ExitedWithCode(0), "");
+// The process's signals are the host's: a file service leaves SIGXFSZ as it found it.
+TEST(FileSizeSignal, IsLeftAloneByTheFileService) {
+  const auto old = std::signal(SIGXFSZ, SIG_DFL);
+  const fs::path path = fs::temp_directory_path() / ("tarn-xfsz-" + std::to_string(getpid()));
+  {
+    FileService files("/tmp");
+    const std::uint8_t byte = 0;
+    EXPECT_TRUE(ReplaceFile(path, &byte, 1, false));
+  }
+  fs::remove(path);
+  EXPECT_EQ(std::signal(SIGXFSZ, old), SIG_DFL);
 }
 
 // Where the folder refuses a new file or the rename, an existing file the user may write is
