@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "app/driver.h"
 #include "app/program.h"
@@ -131,6 +132,56 @@ TEST_F(TerminalHostTest, MouseClickOnExitEndsTheProgram) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ExpectEndScreenAfterRestore();
+}
+
+// In a terminal larger than 80 x 25 a press past the picture's cells is dropped rather than held
+// to the nearest cell, where it would press EXIT!.
+TEST_F(TerminalHostTest, ClicksPastThePictureAreDropped) {
+  Pty pty(100, 30);
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = Start(pty);
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  pty.Type(" ");
+  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  // One at a time: the driver keeps the last press's place.
+  for (const char* cell : {"74;30", "72;27", "100;30"}) {
+    pty.Type(std::string("\x1b[<35;") + cell + "M");
+    pty.Type(std::string("\x1b[<0;") + cell + "M");
+    pty.Type(std::string("\x1b[<0;") + cell + "m");
+    output_ += pty.ReadAtLeast(std::string::npos, 0.5);
+  }
+  std::string out;
+  EXPECT_EQ(testing::WaitDraining(pid, pty, out, 0.5), -1) << "ended by a click off the picture";
+}
+
+// A terminal that goes away (its window closed, the pane killed) with the hang-up ignored, as
+// under nohup: the end of its input ends the program as EXIT! does.
+TEST_F(TerminalHostTest, TheTerminalsEndEndsTheProgram) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const fs::path dir = dir_;
+  const pid_t pid = testing::SpawnOnPty(pty, [dir] {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    signal(SIGHUP, SIG_IGN);
+    fs::current_path(dir);
+    return RunViewerHere();
+  });
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  close(pty.master);
+  pty.master = -1;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running on a terminal that is gone";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(TerminalHostTest, StopSignalEndsTheWayExitDoes) {

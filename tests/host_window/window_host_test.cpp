@@ -291,6 +291,35 @@ TEST_F(WindowHostTest, PointerMapsThroughTheLetterboxAndButtonsCount) {
   EXPECT_EQ(cursor_pointer_hidden, SDL_ENABLE);
 }
 
+// A press on the bars is dropped: held to the picture's edge it would press what lies there (the
+// bottom bar of integer scaling under EXIT!). The pointer still follows, and a press on the
+// picture is let go wherever the release comes.
+TEST_F(WindowHostTest, PressesOnTheBarsAreDropped) {
+  platform::MouseButtonInfo presses, releases;
+  int x_on_bar = -1;
+  RunWindow([&](platform::Machine& pc) {
+    pc.mouse.Reset();
+    SDL_SetWindowSize(TheWindow(), 1600, 900);  // picture 1200 x 900 at x = 200
+    platform::WaitFrame(pc);
+    PushButton(SDL_BUTTON_LEFT, true, 100, 450);
+    PushButton(SDL_BUTTON_LEFT, false, 100, 450);
+    PushButton(SDL_BUTTON_RIGHT, true, 1500, 10);
+    platform::WaitFrame(pc);
+    x_on_bar = pc.mouse.x();
+    PushButton(SDL_BUTTON_LEFT, true, 215, 17);
+    PushButton(SDL_BUTTON_LEFT, false, 1550, 17);
+    platform::WaitFrame(pc);
+    presses = pc.mouse.PressInfo(0);
+    releases = pc.mouse.ReleaseInfo(0);
+    EXPECT_EQ(pc.mouse.PressInfo(1).count, 0);
+  });
+  EXPECT_EQ(x_on_bar, 632);
+  EXPECT_EQ(presses.count, 1);
+  EXPECT_EQ(presses.x, 8);
+  EXPECT_EQ(releases.count, 1);
+  EXPECT_EQ(releases.x, 632);
+}
+
 TEST_F(WindowHostTest, AudioOutputMakesACardAndNoOutputNone) {
   platform::SoundCard with_output, without_output;
   RunWindow([&](platform::Machine& pc) { with_output = pc.PlayerInit(0, 0); });
