@@ -17,6 +17,7 @@
 #include "app/program.h"
 #include "content/content_store.h"
 #include "host/headless/headless_host.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
@@ -102,8 +103,7 @@ std::string Field(const std::string& json, const std::string& name) {
 }
 
 TEST(GoldenRun, TheTourKeepsItsTimingPicturesAndSound) {
-  const fs::path dir = fs::temp_directory_path() / ("tarn-golden-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const TempDir dir("golden");
   fs::create_directories(dir / "out");
   for (const char* tune : {"tarn!_1.dat", "tarn!_2.dat"}) {
     fs::copy_file(fs::path(TARN_BINARY_DIR) / tune, dir / tune);
@@ -139,7 +139,6 @@ TEST(GoldenRun, TheTourKeepsItsTimingPicturesAndSound) {
         << " picture=" << Hash(ReadAll(dir / "out" / (name + ".png"))) << "\n";
   }
   got << "audio " << Hash(ReadAll(dir / "tour.wav")) << "\n";
-  fs::remove_all(dir);
 
   const fs::path golden = fs::path(TARN_SOURCE_DIR) / "tests/app/golden/tour.txt";
   if (std::getenv("TARN_RECORD_GOLDEN") != nullptr) {

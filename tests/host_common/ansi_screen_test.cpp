@@ -9,6 +9,7 @@
 
 #include "content/content_store.h"
 #include "support/mini_term.h"
+#include "support/scripted_host.h"
 #include "platform/vga/timing.h"
 
 namespace tarn::host {
@@ -16,11 +17,7 @@ namespace {
 
 namespace crtc = platform::crtc;
 
-class NullHost final : public platform::HostLink {
- public:
-  void OnFrame(const platform::Picture&, bool) override {}
-  void OnInputWait() override {}
-};
+using NullHost = testing::ScriptedHost;
 
 class TerminalScreenTest : public ::testing::Test {
  protected:

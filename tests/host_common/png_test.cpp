@@ -1,6 +1,7 @@
 // PNG files decoded back with a small reader of our own: every picture must come back pixel for
 // pixel, whichever of the three forms (4-bit palette, 8-bit palette, RGB) its colours call for.
 #include "host/common/png.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,8 +91,8 @@ TEST(Png, EveryFormComesBackPixelForPixel) {
       {"a full palette", 256, 8, 3},
       {"more than a palette", 257, 8, 2},
   };
-  const auto path =
-      std::filesystem::temp_directory_path() / ("tarn-png-" + std::to_string(::getpid()) + ".png");
+  const testing::TempDir dir("png");
+  const auto path = dir / "picture.png";
   for (const Case& c : cases) {
     // An odd width, so the 4-bit rows end in half a byte; colours in runs and scattered.
     const int width = 37, height = 29;

@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "platform/wrappers.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
@@ -103,14 +104,6 @@ TEST(Script, AHashAtTheStartOfAWordEndsTheLineOutsideAText) {
 
 class HeadlessRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tarn-headless-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int Run(const std::string& script_text, const host::ProgramEntry& program,
           std::uint64_t limit_ns = 10ull * 1'000'000'000, bool draw_every_frame = false,
@@ -131,7 +124,7 @@ class HeadlessRun : public ::testing::Test {
     return s.str();
   }
 
-  fs::path dir_;
+  TempDir dir_{"headless"};
 };
 
 // Shows a word, waits for keys and ends with the last key's character as its exit code.
@@ -243,7 +236,7 @@ TEST_F(HeadlessRun, AFolderGivenAsTheScriptIsRefused) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(host::RunHeadless(options, EchoProgram), host::kExitUsage);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "tarn: cannot read the script " + dir_.string() + ": Is a directory\n");
+            "tarn: cannot read the script " + dir_.path().string() + ": Is a directory\n");
 }
 
 // Keys the program has left unread while it polls the mouse alone: a line that types more can

@@ -15,11 +15,13 @@
 #include "host/terminal/terminal_session.h"
 #include "support/mini_term.h"
 #include "pty_helper.h"
+#include "support/temp_dir.h"
 
 namespace tarn::host {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempDir;
 using testing::MiniTerm;
 using testing::Pty;
 
@@ -35,16 +37,6 @@ int RunViewerHere() {
 
 class TerminalHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The process id too: two builds may run these tests at the same time.
-    dir_ = fs::temp_directory_path() /
-           ("tarn-terminal-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   pid_t Start(const Pty& pty, const char* term = "xterm-256color") {
     const fs::path dir = dir_;
@@ -85,7 +77,7 @@ class TerminalHostTest : public ::testing::Test {
     EXPECT_EQ(after.substr(after.size() - 6), "\x1b[0m\r\n");
   }
 
-  fs::path dir_;
+  TempDir dir_{"terminal"};
   std::string output_;
   MiniTerm screen_{80, 25};
 };

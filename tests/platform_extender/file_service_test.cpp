@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "support/temp_dir.h"
 
 namespace tarn::platform {
 namespace {
@@ -59,15 +60,8 @@ std::string AsNobody(const std::function<std::string()>& body) {
 
 class FileServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarn-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
+  // A test may take its own rights on the folder away; they come back before it goes.
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
   std::string Contents(const fs::path& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -86,7 +80,7 @@ class FileServiceTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  tarn::testing::TempDir dir_{"files"};
 };
 
 const std::vector<std::uint8_t> kLogo(2000, 'x');
@@ -136,13 +130,12 @@ TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
 // The process's signals are the host's: a file service leaves SIGXFSZ as it found it.
 TEST(FileSizeSignal, IsLeftAloneByTheFileService) {
   const auto old = std::signal(SIGXFSZ, SIG_DFL);
-  const fs::path path = fs::temp_directory_path() / ("tarn-xfsz-" + std::to_string(getpid()));
+  const tarn::testing::TempDir dir("xfsz");
   {
-    FileService files("/tmp");
+    FileService files(dir);
     const std::uint8_t byte = 0;
-    EXPECT_TRUE(ReplaceFile(path, &byte, 1, false));
+    EXPECT_TRUE(ReplaceFile(dir / "LOGO.TXT", &byte, 1, false));
   }
-  fs::remove(path);
   EXPECT_EQ(std::signal(SIGXFSZ, old), SIG_DFL);
 }
 
