@@ -319,6 +319,7 @@ TEST_F(HeadlessRun, WritesPastALimitOrToAClosedPipeFailWithoutEndingTheProcess) 
         close(pipe_fds[0]);
         dup2(pipe_fds[1], STDERR_FILENO);  // the script's end is said on a closed pipe
         const int code = Run("", [](platform::Machine& pc) { platform::WaitKey(pc); });
+        fs::remove_all(dir_.path());  // _exit leaves the folder to nobody
         _exit(code);
       },
       ::testing::ExitedWithCode(host::kExitScriptEnded), "");
