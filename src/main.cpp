@@ -60,7 +60,7 @@ constexpr const char* kDetails =
     "  5  a headless script can go no further (keys left unread while the program waits for\n"
     "     the mouse)\n"
     "  6  a headless run could not write a shot or its audio file in full\n"
-    "  128 + N  a headless run stopped by signal N (130 SIGINT, 143 SIGTERM)\n";
+    "  128 + N  a headless run stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM)\n";
 
 constexpr const char* kVersion =
     "tarn " TARN_VERSION
