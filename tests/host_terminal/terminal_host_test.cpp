@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/program.h"
@@ -174,6 +175,34 @@ TEST_F(TerminalHostTest, TheTerminalsEndEndsTheProgram) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Saves are said on stderr as in the window, once the terminal is back.
+TEST_F(TerminalHostTest, SavesAreSaidOnceTheTerminalIsBack) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const fs::path dir = dir_;
+  const pid_t pid = testing::SpawnOnPty(pty, [dir] {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    fs::current_path(dir);
+    const auto code = RunTerminal([](platform::Machine& pc) {
+      const std::vector<std::uint8_t> logo(2000, 'x');
+      pc.WriteWholeFile("DR_BYTE2.ASC", logo.data(), 2000);
+      pc.WriteWholeFile("../OUT.ASC", logo.data(), 2000);
+      pc.Exit(0);
+    });
+    return code ? *code : kDeclined;
+  });
+  const int status = testing::WaitDraining(pid, pty, output_, 20);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto leave = output_.rfind(kLeaveScreen);
+  ASSERT_NE(leave, std::string::npos);
+  const std::string after = output_.substr(leave);
+  EXPECT_NE(after.find("tarn: saved DR_BYTE2.ASC\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("tarn: could not save ../OUT.ASC\r\n"), std::string::npos) << after;
 }
 
 TEST_F(TerminalHostTest, StopSignalEndsTheWayExitDoes) {

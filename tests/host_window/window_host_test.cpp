@@ -193,6 +193,29 @@ TEST_F(WindowHostTest, SavesAndScalingChangesShowInTheTitleBar) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DR_BYTE2.ASC"));
 }
 
+// `tarn 2>&1 >/dev/null | true`: the notice of a save goes to a pipe nobody reads, and is lost;
+// the window goes on. Checked in a fresh process, with SIGPIPE at its default as a process
+// starts.
+TEST_F(WindowHostTest, ANoticeOnAClosedStderrIsLostAndTheWindowGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) _exit(2);
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], STDERR_FILENO);
+        const auto code = RunWindow([](platform::Machine& pc) {
+          const std::vector<std::uint8_t> logo(2000, 'x');
+          pc.WriteWholeFile("DR_BYTE2.ASC", logo.data(), 2000);
+          platform::WaitFrame(pc);
+          pc.Exit(7);
+        });
+        _exit(code.value_or(3));
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
   bool returned_from_wait = false;
   const auto code = RunWindow([&](platform::Machine& pc) {
