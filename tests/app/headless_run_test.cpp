@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 class HeadlessDriver : public ::testing::Test {
  protected:
-
   int Run(const std::string& script) {
     std::ofstream(dir_ / "script.txt") << script;
     host::HeadlessOptions options;

@@ -18,9 +18,7 @@ namespace fs = std::filesystem;
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::ofstream(dir_ / "script.txt") << "key Enter\nidle\nkey Esc\n";
-  }
+  void SetUp() override { std::ofstream(dir_ / "script.txt") << "key Enter\nidle\nkey Esc\n"; }
 
   ProcessResult Run(std::vector<std::string> args) const {
     args.insert(args.begin(), TARN_EXE);

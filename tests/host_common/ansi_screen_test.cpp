@@ -8,9 +8,9 @@
 #include <string>
 
 #include "content/content_store.h"
+#include "platform/vga/timing.h"
 #include "support/mini_term.h"
 #include "support/scripted_host.h"
-#include "platform/vga/timing.h"
 
 namespace tarn::host {
 namespace {

@@ -1,7 +1,6 @@
 // PNG files decoded back with a small reader of our own: every picture must come back pixel for
 // pixel, whichever of the three forms (4-bit palette, 8-bit palette, RGB) its colours call for.
 #include "host/common/png.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace tarn::host {
 namespace {

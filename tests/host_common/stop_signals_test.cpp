@@ -28,7 +28,8 @@ TEST(StopSignals, EachIsNotedAndTheOldHandlersComeBack) {
 
 // As under nohup: a hang-up the process was started to ignore stays ignored.
 TEST(StopSignals, OneIgnoredAtTheStartStaysIgnored) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGHUP, &ignore, &old);
   {

@@ -104,7 +104,6 @@ TEST(Script, AHashAtTheStartOfAWordEndsTheLineOutsideAText) {
 
 class HeadlessRun : public ::testing::Test {
  protected:
-
   int Run(const std::string& script_text, const host::ProgramEntry& program,
           std::uint64_t limit_ns = 10ull * 1'000'000'000, bool draw_every_frame = false,
           const std::string& out = "out") {
@@ -276,7 +275,8 @@ TEST_F(HeadlessRun, ASignalIsSeenAtAnInputWaitBeforeTheScriptGoesOn) {
     };
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Run("", program), host::kExitSignalBase + sig);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), std::string("tarn: stopped by ") + name + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("tarn: stopped by ") + name + "\n");
   }
 }
 

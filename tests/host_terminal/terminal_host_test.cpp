@@ -14,17 +14,17 @@
 #include "app/driver.h"
 #include "app/program.h"
 #include "host/terminal/terminal_session.h"
-#include "support/mini_term.h"
 #include "pty_helper.h"
+#include "support/mini_term.h"
 #include "support/temp_dir.h"
 
 namespace tarn::host {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 using testing::MiniTerm;
 using testing::Pty;
+using testing::TempDir;
 
 constexpr int kDeclined = 99;
 
@@ -38,7 +38,6 @@ int RunViewerHere() {
 
 class TerminalHostTest : public ::testing::Test {
  protected:
-
   pid_t Start(const Pty& pty, const char* term = "xterm-256color") {
     const fs::path dir = dir_;
     return testing::SpawnOnPty(pty, [dir, term] {

@@ -31,9 +31,7 @@ DosEnvironment Blaster(const char* value) {
 
 class PlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Write("tune.mod", BuildModule({}));
-  }
+  void SetUp() override { Write("tune.mod", BuildModule({})); }
 
   void Write(const char* name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(dir_ / name, std::ios::binary)

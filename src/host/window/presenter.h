@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "host/window/changed_rows.h"
 #include "host/common/layout.h"
+#include "host/window/changed_rows.h"
 #include "platform/vga/picture.h"
 
 namespace tarn::host {

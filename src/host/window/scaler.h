@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/window/changed_rows.h"
 #include "host/common/layout.h"
+#include "host/window/changed_rows.h"
 #include "platform/vga/picture.h"
 
 namespace tarn::host {

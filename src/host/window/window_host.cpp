@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -16,20 +17,18 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "host/common/ansi_screen.h"
 #include "host/common/input.h"
+#include "host/common/layout.h"
 #include "host/common/notices.h"
+#include "host/common/pacer.h"
 #include "host/common/sdl/audio_out.h"
+#include "host/common/stop_signals.h"
 #include "host/window/changed_rows.h"
 #include "host/window/event_watch.h"
 #include "host/window/keymap.h"
-#include "host/common/layout.h"
-#include "host/common/pacer.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
-#include "host/common/stop_signals.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/vga/picture.h"
 #include "platform/vga/timing.h"
