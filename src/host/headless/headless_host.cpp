@@ -1,11 +1,7 @@
 #include "host/headless/headless_host.h"
 
-#include <signal.h>
-
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
