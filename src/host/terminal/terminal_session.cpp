@@ -6,12 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "host/common/stop_signals.h"
 
@@ -126,11 +128,12 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-// A crash or a deadly signal still leaves a usable terminal, then the process dies of the same
-// signal (the handler was reset).
+// A crash or a deadly signal still leaves a usable terminal, then the signal goes again to what
+// took it before (the default, which ends the process, or a sanitizer's report).
 void OnFatal(int sig) {
   LeaveModes();
   ReleaseStderr();
+  ::sigaction(sig, &g_old_deadly[sig], nullptr);
   ::raise(sig);
 }
 
@@ -167,12 +170,19 @@ void Install(int sig, void (*handler)(int), int flags, struct sigaction* old,
   ::sigaction(sig, &action, old);
 }
 
-// Only where the signal would end the process as it stands: one ignored, or handled by someone
-// else (the host's stop handlers, a sanitizer), is left as it is.
+// The crashes end the process whoever takes them (a sanitizer only reports first).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// Only where the signal ends the process: one ignored, or another signal handled by someone else
+// (the host's stop handlers), is left as it is.
 void InstallDeadly(int sig) {
   struct sigaction now {};
   if (sig <= 0 || sig >= NSIG || ::sigaction(sig, nullptr, &now) != 0) return;
-  if ((now.sa_flags & SA_SIGINFO) != 0 || now.sa_handler != SIG_DFL) return;
+  const bool crash =
+      std::find(std::begin(kCrashSignals), std::end(kCrashSignals), sig) != std::end(kCrashSignals);
+  const bool by_default = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+  const bool ignored = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+  if (ignored || (!crash && !by_default)) return;
   Install(sig, OnFatal, SA_RESETHAND | SA_NODEFER, &g_old_deadly[sig]);
   g_deadly_installed[sig] = true;
 }
