@@ -88,8 +88,8 @@ TEST(TerminalSession, AResizeAsksForARedrawAndTheOldHandlersComeBack) {
 // A crash, or any signal whose default ends the process, still leaves a usable terminal; the
 // process then dies of that signal. (SIGSEGV is left out: a sanitizer build reports it and exits.)
 TEST(TerminalSession, EveryDeadlySignalStillLeavesTheTerminalUsable) {
-  for (const int sig : {SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM,
-                        SIGPROF, SIGSYS, SIGTRAP, SIGTERM, SIGRTMIN + 2}) {
+  for (const int sig : {SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                        SIGSYS, SIGTRAP, SIGTERM, SIGRTMIN + 2}) {
     Pty pty(80, 25);
     ASSERT_TRUE(pty.ok());
     const termios before = Modes(pty.slave);
