@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/window/layout.h"
+#include "host/common/layout.h"
 #include "host/window/scaler.h"
 #include "platform/vga/picture.h"
 

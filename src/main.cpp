@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "content/content_store.h"
 #include "host/common/export.h"
+#include "host/common/runtime.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef TARN_HOSTS_MODULE
@@ -62,7 +63,7 @@ constexpr const char* kDetails =
     "  5  a headless script can go no further (keys left unread while the program waits for\n"
     "     the mouse)\n"
     "  6  a headless run could not write a shot or its audio file in full\n"
-    "  128 + N  a headless run stopped by signal N (130 SIGINT, 143 SIGTERM)\n";
+    "  128 + N  a headless run stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM)\n";
 
 constexpr const char* kVersion =
     "tarn " TARN_VERSION
@@ -126,8 +127,9 @@ std::optional<int> InWindow(const tarn::host::ProgramEntry& program,
                             const tarn::host::WindowOptions& options) {
   return SdlHosts() != nullptr ? SdlHosts()->run_window(program, options) : std::nullopt;
 }
-std::optional<int> InTerminal(const tarn::host::ProgramEntry& program) {
-  return SdlHosts() != nullptr ? SdlHosts()->run_terminal(program) : std::nullopt;
+std::optional<int> InTerminal(const tarn::host::ProgramEntry& program,
+                              const tarn::host::HostOptions& options) {
+  return SdlHosts() != nullptr ? SdlHosts()->run_terminal(program, options) : std::nullopt;
 }
 #else
 #ifdef TARN_HAVE_WINDOW
@@ -140,8 +142,9 @@ std::optional<int> InWindow(const tarn::host::ProgramEntry& program,
 }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-std::optional<int> InTerminal(const tarn::host::ProgramEntry& program) {
-  return tarn::host::RunTerminal(program);
+std::optional<int> InTerminal(const tarn::host::ProgramEntry& program,
+                              const tarn::host::HostOptions& options) {
+  return tarn::host::RunTerminal(program, options);
 }
 #endif
 #endif
@@ -195,6 +198,7 @@ constexpr option kOptions[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarn::host::IgnoreWriteSignals();
   bool help = false, version = false, terminal = false, headless = false;
   bool headless_only = false;  // a headless option was given
   std::optional<std::filesystem::path> export_dir;
@@ -302,11 +306,14 @@ int main(int argc, char** argv) {
   // Every way on from here but the export plays a tune soon.
   const tarn::platform::JoiningThread decoder =
       export_dir ? tarn::platform::JoiningThread() : tarn::platform::PrepareModuleDecoder();
-  tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
+  tarn::host::HostOptions host_options;
+  host_options.read_fallback_dirs = DataDirs();
   if (export_dir) {
     std::string error;
     tarn::host::ExportSummary summary;
-    if (!tarn::host::ExportContent(*export_dir, &error, {}, &summary)) {
+    tarn::host::ExportOptions export_options;
+    export_options.data_dirs = host_options.read_fallback_dirs;
+    if (!tarn::host::ExportContent(*export_dir, &error, export_options, &summary)) {
       std::fprintf(stderr, "tarn: %s\n", error.c_str());
       return 1;
     }
@@ -324,15 +331,17 @@ int main(int argc, char** argv) {
     const tarn::content::ContentStore content;
     headless_options.mazovia_font = content.TextFont();
     headless_options.program_state = tarn::program::RecordsJson;
+    headless_options.host = host_options;
     return tarn::host::RunHeadless(headless_options, RunViewer);
   }
 #ifdef TARN_HAVE_WINDOW
   if (!terminal) {
+    window_options.host = host_options;
     if (auto code = InWindow(RunViewer, window_options)) return *code;
   }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-  if (auto code = InTerminal(RunViewer)) return *code;
+  if (auto code = InTerminal(RunViewer, host_options)) return *code;
 #endif
   // A terminal turned down for its type, whatever its size, is named as the reason.
   const char* term = std::getenv("TERM");

@@ -11,6 +11,8 @@ const tarn::host::HostsModule tarn_hosts_module = {
     [](const tarn::host::ProgramEntry& program, const tarn::host::WindowOptions& options) {
       return tarn::host::RunWindow(program, options);
     },
-    [](const tarn::host::ProgramEntry& program) { return tarn::host::RunTerminal(program); },
+    [](const tarn::host::ProgramEntry& program, const tarn::host::HostOptions& options) {
+      return tarn::host::RunTerminal(program, options);
+    },
 };
 }

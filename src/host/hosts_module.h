@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless/headless_host.h"
+#include "host/common/runtime.h"
 #include "host/window/window_host.h"
 
 namespace tarn::host {
@@ -16,12 +16,13 @@ namespace tarn::host {
 struct HostsModule {
   // Changes whenever this table or the types it passes change, so that a module of another
   // build is refused rather than called.
-  static constexpr int kInterface = 1;
+  static constexpr int kInterface = 2;
   int interface = kInterface;
   std::optional<ScaleMode> (*parse_scale)(std::string_view name) = nullptr;
   std::optional<int> (*run_window)(const ProgramEntry& program,
                                    const WindowOptions& options) = nullptr;
-  std::optional<int> (*run_terminal)(const ProgramEntry& program) = nullptr;
+  std::optional<int> (*run_terminal)(const ProgramEntry& program,
+                                     const HostOptions& options) = nullptr;
 };
 
 // The module's file name, and the one symbol it exports for the loader.

@@ -3,21 +3,6 @@
 #include "platform/vga/timing.h"
 
 namespace tarn::platform {
-namespace {
-std::vector<std::filesystem::path>& ProcessReadFallbackDirs() {
-  static std::vector<std::filesystem::path> dirs;
-  return dirs;
-}
-}  // namespace
-
-void SetDefaultReadFallbackDirs(std::vector<std::filesystem::path> dirs) {
-  ProcessReadFallbackDirs() = std::move(dirs);
-}
-
-const std::vector<std::filesystem::path>& DefaultReadFallbackDirs() {
-  return ProcessReadFallbackDirs();
-}
-
 Machine::Machine(HostLink& host, const MachineOptions& options)
     : vga(clock),
       video(clock, vga),

@@ -24,19 +24,12 @@
 
 namespace tarn::platform {
 
-// The read-only data folders of this process (where the installed tunes lie), which every
-// machine's file service falls back to unless its options say otherwise. The program's entry
-// sets them once, before any host runs; unset, there are none, so tests see only their own
-// folders.
-void SetDefaultReadFallbackDirs(std::vector<std::filesystem::path> dirs);
-const std::vector<std::filesystem::path>& DefaultReadFallbackDirs();
-
 struct MachineOptions {
   bool mouse_present = true;
   // The program's current directory: where tunes are read and logos saved.
   std::filesystem::path current_dir = ".";
   // Looked in, in order, by reads of names the current directory lacks; never written.
-  std::vector<std::filesystem::path> read_fallback_dirs = DefaultReadFallbackDirs();
+  std::vector<std::filesystem::path> read_fallback_dirs;
   // The host's audio output rate; 0 when it has none (the player then finds no card).
   std::uint32_t audio_rate_hz = 0;
   DosEnvironment environment;

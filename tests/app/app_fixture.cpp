@@ -15,18 +15,6 @@ namespace tarn::testing {
 
 namespace fs = std::filesystem;
 
-fs::path AppTest::MakeDir() {
-  static std::atomic<int> serial{0};
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info != nullptr ? info->name() : "run";
-  std::replace(name.begin(), name.end(), '/', '_');
-  const fs::path dir = fs::temp_directory_path() / ("tarn-app-" + std::to_string(getpid()) + "-" +
-                                                    std::to_string(serial++) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 platform::MachineOptions AppTest::Options(const fs::path& dir) {
   platform::MachineOptions o;
   o.current_dir = dir;

@@ -6,47 +6,26 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "app/program.h"
 #include "platform/machine.h"
+#include "support/scripted_host.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
-
-struct OutOfInput {};
 
 // Modifier sets for the key tables of the menus.
 inline const platform::KeyModifiers kPlain{};
 inline const platform::KeyModifiers kCtrl{.ctrl = true};
 inline const platform::KeyModifiers kNumLock{.num_lock = true};
 
-class ScriptedHost final : public platform::HostLink {
- public:
-  void OnFrame(const platform::Picture&, bool) override {
-    ++frames;
-    if (on_frame) on_frame();
-  }
-  void OnInputWait() override {
-    if (steps.empty()) throw OutOfInput{};
-    auto step = std::move(steps.front());
-    steps.pop_front();
-    step();
-  }
-
-  std::deque<std::function<void()>> steps;
-  std::function<void()> on_frame;
-  int frames = 0;
-};
-
 class AppTest : public ::testing::Test {
  protected:
-  AppTest() : dir_(MakeDir()), pc(host, Options(dir_)) { program::BindProgram(pc); }
-  ~AppTest() override { std::filesystem::remove_all(dir_); }
+  AppTest() : dir_("app"), pc(host, Options(dir_)) { program::BindProgram(pc); }
 
-  static std::filesystem::path MakeDir();
   static platform::MachineOptions Options(const std::filesystem::path& dir);
 
   // Copies the composed tunes into the program's current directory.
@@ -81,7 +60,7 @@ class AppTest : public ::testing::Test {
   bool ButtonPressed(int k, int top) const;
 
   const content::ContentStore content{};
-  std::filesystem::path dir_;
+  TempDir dir_;
   ScriptedHost host;
   platform::Machine pc;
 };

@@ -18,6 +18,7 @@
 #include "content/content_store.h"
 #include "host/headless/headless_host.h"
 #include "host_common/png_reader.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
@@ -112,8 +113,7 @@ std::string Field(const std::string& json, const std::string& name) {
 }
 
 TEST(GoldenRun, TheTourKeepsItsTimingPicturesAndSound) {
-  const fs::path dir = fs::temp_directory_path() / ("tarn-golden-" + std::to_string(getpid()));
-  fs::remove_all(dir);
+  const TempDir dir("golden");
   fs::create_directories(dir / "out");
   for (const char* tune : {"tarn!_1.dat", "tarn!_2.dat"}) {
     fs::copy_file(fs::path(TARN_BINARY_DIR) / tune, dir / tune);
@@ -149,7 +149,6 @@ TEST(GoldenRun, TheTourKeepsItsTimingPicturesAndSound) {
         << " pixels=" << PixelsHash(dir / "out" / (name + ".png")) << "\n";
   }
   got << "audio " << Hash(ReadAll(dir / "tour.wav")) << "\n";
-  fs::remove_all(dir);
 
   const fs::path golden = fs::path(TARN_SOURCE_DIR) / "tests/app/golden/tour.txt";
   if (std::getenv("TARN_RECORD_GOLDEN") != nullptr) {

@@ -10,6 +10,7 @@
 #include "app/driver.h"
 #include "app/program.h"
 #include "host/headless/headless_host.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
@@ -18,15 +19,6 @@ namespace fs = std::filesystem;
 
 class HeadlessDriver : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tarn-app-headless-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int Run(const std::string& script) {
     std::ofstream(dir_ / "script.txt") << script;
     host::HeadlessOptions options;
@@ -46,7 +38,7 @@ class HeadlessDriver : public ::testing::Test {
     return text.str();
   }
 
-  fs::path dir_;
+  TempDir dir_{"app-headless"};
 };
 
 TEST_F(HeadlessDriver, RunsAScriptToTheEndScreen) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/run_process.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
@@ -17,22 +18,14 @@ namespace fs = std::filesystem;
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tarn-cli-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "script.txt") << "key Enter\nidle\nkey Esc\n";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { std::ofstream(dir_ / "script.txt") << "key Enter\nidle\nkey Esc\n"; }
 
   ProcessResult Run(std::vector<std::string> args) const {
     args.insert(args.begin(), TARN_EXE);
     return RunProcess(args, dir_);
   }
 
-  fs::path dir_;
+  TempDir dir_{"cli"};
 };
 
 TEST_F(CommandLine, RefusesMistakesAnywhereBeforeActing) {

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "cli/run_process.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
@@ -32,16 +34,16 @@ double WavRms(const fs::path& path) {
 class InstalledTarn : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = fs::temp_directory_path() / ("tarn-install-" + std::to_string(getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
+    dir_ = std::make_unique<TempDir>("install");
+    root_ = dir_->path();
     const ProcessResult install = RunProcess(
         {TARN_CMAKE_COMMAND, "--install", TARN_BINARY_DIR, "--prefix", (root_ / "usr").string()},
         root_);
     ASSERT_EQ(install.code, 0) << install.out << install.err;
   }
-  static void TearDownTestSuite() { fs::remove_all(root_); }
+  static void TearDownTestSuite() { dir_.reset(); }
 
+  static inline std::unique_ptr<TempDir> dir_;
   static fs::path root_;
 };
 fs::path InstalledTarn::root_;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/common/export.h"
+#include "support/temp_dir.h"
 
 namespace tarn::contentc {
 namespace {
@@ -483,13 +484,14 @@ TEST(Problems, ARuleBrokenInManyPlacesIsSummedUp) {
 }
 
 TEST(Compiler, AMissingSourceIsAProblem) {
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() /
-                                      ("tarn_contentc_empty_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(empty);
   Problems problems;
-  ScreenItems screens = BuildScreens(empty, problems);
-  Bytes pages = BuildPages(empty, problems);
-  std::filesystem::remove_all(empty);
+  ScreenItems screens;
+  Bytes pages;
+  {
+    const testing::TempDir empty("contentc-empty");
+    screens = BuildScreens(empty, problems);
+    pages = BuildPages(empty, problems);
+  }
   const std::string text = Joined(problems);
   EXPECT_NE(text.find("TitleScreen: screens/TITLE.BIN: missing source"), std::string::npos) << text;
   EXPECT_NE(text.find("EndScreen: screens/END.BIN: missing source"), std::string::npos) << text;
@@ -506,10 +508,7 @@ TEST(Compiler, FailsTheBuildOnABrokenSource) {
   const std::filesystem::path tool =
       std::filesystem::path(TARN_BINARY_DIR) / "tools/contentc/tarn_contentc";
   ASSERT_TRUE(std::filesystem::exists(tool));
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("tarn_contentc_test_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root);
+  const testing::TempDir root("contentc");
   std::filesystem::copy(kData, root / "data", std::filesystem::copy_options::recursive);
   {
     std::ofstream page(root / "data/pages/1-introduction.en.txt", std::ios::app);

@@ -11,11 +11,13 @@
 
 #include "items.h"
 #include "logo_names.h"
+#include "support/temp_dir.h"
 
 namespace tarn::contentc {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempDir;
 
 const fs::path kData = fs::path(TARN_SOURCE_DIR) / "src" / "content" / "data";
 
@@ -110,16 +112,13 @@ TEST(Logos, CommittedLogosKeepEveryRule) {
 // A copy of the committed logos that a case breaks.
 class BrokenLogos : public ::testing::Test {
  public:
+  // Called again for each case of a table: the logos come fresh each time.
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("tarn_logos_" + std::to_string(getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    fs::remove_all(root_ / "logos");
     fs::create_directories(root_ / "logos");
     for (const auto& e : fs::directory_iterator(kData / "logos"))
       fs::copy_file(e.path(), root_ / "logos" / e.path().filename());
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   fs::path Logo(const std::string& save) const { return root_ / "logos" / save; }
   void EditNames(const std::string& from, const std::string& to) {
@@ -158,7 +157,7 @@ class BrokenLogos : public ::testing::Test {
     }
   }
 
-  fs::path root_;
+  TempDir root_{"logos"};
 };
 
 TEST_F(BrokenLogos, EachBrokenRuleIsReportedWithItsPlace) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host_common/png_reader.h"
+#include "support/temp_dir.h"
 
 namespace tarn::host {
 namespace {
@@ -29,8 +30,8 @@ TEST(Png, EveryFormComesBackPixelForPixel) {
       {"a full palette", 256, 8, 3},
       {"more than a palette", 257, 8, 2},
   };
-  const auto path =
-      std::filesystem::temp_directory_path() / ("tarn-png-" + std::to_string(::getpid()) + ".png");
+  const testing::TempDir dir("png");
+  const auto path = dir / "picture.png";
   for (const Case& c : cases) {
     // An odd width, so the 4-bit rows end in half a byte; colours in runs and scattered.
     const int width = 37, height = 29;

@@ -14,6 +14,7 @@
 #include "host/common/wav_writer.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
+#include "support/temp_dir.h"
 #include "view/wrappers.h"
 
 namespace tarn::testing {
@@ -104,15 +105,6 @@ TEST(Script, AHashAtTheStartOfAWordEndsTheLineOutsideAText) {
 
 class HeadlessRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tarn-headless-" + std::to_string(getpid()) + "-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int Run(const std::string& script_text, const host::ProgramEntry& program,
           std::uint64_t limit_ns = 10ull * 1'000'000'000, bool draw_every_frame = false,
           const std::string& out = "out") {
@@ -132,7 +124,7 @@ class HeadlessRun : public ::testing::Test {
     return s.str();
   }
 
-  fs::path dir_;
+  TempDir dir_{"headless"};
 };
 
 // Shows a word, waits for keys and ends with the last key's character as its exit code.
@@ -244,7 +236,7 @@ TEST_F(HeadlessRun, AFolderGivenAsTheScriptIsRefused) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(host::RunHeadless(options, EchoProgram), host::kExitUsage);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "tarn: cannot read the script " + dir_.string() + ": Is a directory\n");
+            "tarn: cannot read the script " + dir_.path().string() + ": Is a directory\n");
 }
 
 // Keys the program has left unread while it polls the mouse alone: a line that types more can
@@ -277,13 +269,62 @@ TEST_F(HeadlessRun, KeysBehindUnreadOnesWhileTheProgramWaitsOnTheMouseStopTheRun
 }
 
 TEST_F(HeadlessRun, ASignalIsSeenAtAnInputWaitBeforeTheScriptGoesOn) {
-  auto program = [](platform::Machine& pc) {
-    std::raise(SIGINT);
-    for (;;) program::WaitKey(pc);
+  for (const auto& [sig, name] : {std::pair{SIGINT, "SIGINT"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    auto program = [sig](platform::Machine& pc) {
+      std::raise(sig);
+      for (;;) program::WaitKey(pc);
+    };
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(Run("", program), host::kExitSignalBase + sig);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              std::string("tarn: stopped by ") + name + "\n");
+  }
+}
+
+// The data folders a run is given are where its program reads what its own folder lacks, and a
+// run given none reads only its own folder.
+TEST_F(HeadlessRun, ReadsFallBackToTheFoldersTheRunIsGiven) {
+  fs::create_directories(dir_ / "data");
+  std::ofstream(dir_ / "data" / "TUNE.DAT") << "data";
+  std::vector<std::string> seen;
+  auto program = [&](platform::Machine& pc) {
+    const auto bytes = pc.files.ReadWholeFile("TUNE.DAT", 100);
+    seen.push_back(bytes ? std::string(bytes->begin(), bytes->end()) : "none");
   };
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(Run("", program), host::kExitSignalBase + SIGINT);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tarn: stopped by SIGINT\n");
+  host::HeadlessOptions options;
+  std::ofstream(dir_ / "script.txt") << "";
+  options.script = dir_ / "script.txt";
+  options.out_dir = dir_ / "out";
+  options.host.current_dir = dir_;
+  options.host.read_fallback_dirs = {dir_ / "data"};
+  EXPECT_EQ(host::RunHeadless(options, program), 0);
+  options.host.read_fallback_dirs.clear();
+  EXPECT_EQ(host::RunHeadless(options, program), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"data", "none"}));
+}
+
+// A write past the file size limit or to a closed pipe fails instead of ending the process, from
+// before the run's first write on. Checked in a fresh process, as a run starts.
+TEST_F(HeadlessRun, WritesPastALimitOrToAClosedPipeFailWithoutEndingTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGXFSZ, SIG_DFL);  // as a process starts (an ignored signal survives exec)
+        std::signal(SIGPIPE, SIG_DFL);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 10;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) _exit(2);
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], STDERR_FILENO);  // the script's end is said on a closed pipe
+        const int code = Run("", [](platform::Machine& pc) { program::WaitKey(pc); });
+        fs::remove_all(dir_.path());  // _exit leaves the folder to nobody
+        _exit(code);
+      },
+      // The audio file's header cannot be written past the limit: its own code, not a crash.
+      ::testing::ExitedWithCode(host::kExitOutputFailed), "");
 }
 
 // The lines left after the program ended still run, and a stop among them decides the code.

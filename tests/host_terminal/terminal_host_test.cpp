@@ -10,12 +10,15 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/program.h"
 #include "host/terminal/terminal_session.h"
-#include "mini_term.h"
 #include "pty_helper.h"
+#include "support/mini_term.h"
+#include "support/temp_dir.h"
 
 namespace tarn::host {
 namespace {
@@ -23,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::MiniTerm;
 using testing::Pty;
+using testing::TempDir;
 
 constexpr int kDeclined = 99;
 
@@ -36,17 +40,6 @@ int RunViewerHere() {
 
 class TerminalHostTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // The process id too: two builds may run these tests at the same time.
-    dir_ = fs::temp_directory_path() /
-           ("tarn-terminal-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   pid_t Start(const Pty& pty, const char* term = "xterm-256color") {
     const fs::path dir = dir_;
     return testing::SpawnOnPty(pty, [dir, term] {
@@ -86,7 +79,7 @@ class TerminalHostTest : public ::testing::Test {
     EXPECT_EQ(after.substr(after.size() - 6), "\x1b[0m\r\n");
   }
 
-  fs::path dir_;
+  TempDir dir_{"terminal"};
   std::string output_;
   MiniTerm screen_{80, 25};
 };
@@ -133,6 +126,84 @@ TEST_F(TerminalHostTest, MouseClickOnExitEndsTheProgram) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ExpectEndScreenAfterRestore();
+}
+
+// In a terminal larger than 80 x 25 a press past the picture's cells is dropped rather than held
+// to the nearest cell, where it would press EXIT!.
+TEST_F(TerminalHostTest, ClicksPastThePictureAreDropped) {
+  Pty pty(100, 30);
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = Start(pty);
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  pty.Type(" ");
+  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  // One at a time: the driver keeps the last press's place.
+  for (const char* cell : {"74;30", "72;27", "100;30"}) {
+    pty.Type(std::string("\x1b[<35;") + cell + "M");
+    pty.Type(std::string("\x1b[<0;") + cell + "M");
+    pty.Type(std::string("\x1b[<0;") + cell + "m");
+    output_ += pty.ReadAtLeast(std::string::npos, 0.5);
+  }
+  std::string out;
+  EXPECT_EQ(testing::WaitDraining(pid, pty, out, 0.5), -1) << "ended by a click off the picture";
+}
+
+// A terminal that goes away (its window closed, the pane killed) with the hang-up ignored, as
+// under nohup: the end of its input ends the program as EXIT! does.
+TEST_F(TerminalHostTest, TheTerminalsEndEndsTheProgram) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const fs::path dir = dir_;
+  const pid_t pid = testing::SpawnOnPty(pty, [dir] {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    signal(SIGHUP, SIG_IGN);
+    fs::current_path(dir);
+    return RunViewerHere();
+  });
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  close(pty.master);
+  pty.master = -1;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running on a terminal that is gone";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Saves are said on stderr as in the window, once the terminal is back.
+TEST_F(TerminalHostTest, SavesAreSaidOnceTheTerminalIsBack) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const fs::path dir = dir_;
+  const pid_t pid = testing::SpawnOnPty(pty, [dir] {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    dup2(STDOUT_FILENO, STDERR_FILENO);
+    fs::current_path(dir);
+    const auto code = RunTerminal([](platform::Machine& pc) {
+      const std::vector<std::uint8_t> logo(2000, 'x');
+      pc.WriteWholeFile("DR_BYTE2.ASC", logo.data(), 2000);
+      pc.WriteWholeFile("../OUT.ASC", logo.data(), 2000);
+      pc.Exit(0);
+    });
+    return code ? *code : kDeclined;
+  });
+  const int status = testing::WaitDraining(pid, pty, output_, 20);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const auto leave = output_.rfind(kLeaveScreen);
+  ASSERT_NE(leave, std::string::npos);
+  const std::string after = output_.substr(leave);
+  EXPECT_NE(after.find("tarn: saved DR_BYTE2.ASC\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("tarn: could not save ../OUT.ASC\r\n"), std::string::npos) << after;
 }
 
 TEST_F(TerminalHostTest, StopSignalEndsTheWayExitDoes) {

@@ -68,43 +68,44 @@ TEST(TerminalSession, TakesTheTerminalOverAndGivesItBack) {
   ExpectSameModes(Modes(pty.slave), before);
 }
 
-TEST(TerminalSession, StopSignalsRaiseAFlagAndTheOldHandlersComeBack) {
+TEST(TerminalSession, AResizeAsksForARedrawAndTheOldHandlersComeBack) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
-  struct sigaction old_term {};
-  sigaction(SIGTERM, nullptr, &old_term);
+  struct sigaction old_usr1 {};
+  sigaction(SIGUSR1, nullptr, &old_usr1);
   {
     TerminalSession session(pty.slave, pty.slave, false);
     ASSERT_TRUE(session.ok());
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-      raise(sig);
-      EXPECT_TRUE(TerminalSession::TakeStopRequest()) << sig;
-      EXPECT_FALSE(TerminalSession::TakeStopRequest()) << sig;
-    }
     EXPECT_FALSE(TerminalSession::TakeRedrawRequest());
     raise(SIGWINCH);
     EXPECT_TRUE(TerminalSession::TakeRedrawRequest());
   }
   struct sigaction now {};
-  sigaction(SIGTERM, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, old_term.sa_handler);
+  sigaction(SIGUSR1, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, old_usr1.sa_handler);
 }
 
-TEST(TerminalSession, ACrashStillLeavesTheTerminalUsable) {
-  Pty pty(80, 25);
-  ASSERT_TRUE(pty.ok());
-  const termios before = Modes(pty.slave);
-  const pid_t pid = testing::SpawnOnPty(pty, [] {
-    TerminalSession session(STDIN_FILENO, STDOUT_FILENO, false);
-    std::abort();
-    return 0;
-  });
-  std::string out;
-  const int status = testing::WaitDraining(pid, pty, out, 10);
-  ASSERT_TRUE(WIFSIGNALED(status)) << status;
-  EXPECT_EQ(WTERMSIG(status), SIGABRT);
-  EXPECT_EQ(out, std::string(kEnterScreen) + std::string(kLeaveScreen));
-  ExpectSameModes(Modes(pty.slave), before);
+// A crash, or any signal whose default ends the process, still leaves a usable terminal; the
+// process then dies of that signal. (SIGSEGV is left out: a sanitizer build reports it and exits.)
+TEST(TerminalSession, EveryDeadlySignalStillLeavesTheTerminalUsable) {
+  for (const int sig : {SIGABRT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                        SIGSYS, SIGTRAP, SIGTERM, SIGRTMIN + 2}) {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    const termios before = Modes(pty.slave);
+    const pid_t pid = testing::SpawnOnPty(pty, [sig] {
+      TerminalSession session(STDIN_FILENO, STDOUT_FILENO, false);
+      if (sig == SIGABRT) std::abort();
+      raise(sig);
+      return 0;
+    });
+    std::string out;
+    const int status = testing::WaitDraining(pid, pty, out, 10);
+    ASSERT_TRUE(WIFSIGNALED(status)) << sig << ": " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(out, std::string(kEnterScreen) + std::string(kLeaveScreen)) << sig;
+    ExpectSameModes(Modes(pty.slave), before);
+  }
 }
 
 TEST(TerminalSession, StderrIsHeldUntilTheTerminalIsBack) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "host/window/pacer.h"
+#include "host/common/pacer.h"
 
 namespace tarn::host {
 namespace {

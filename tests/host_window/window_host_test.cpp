@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "host/window/layout.h"
-#include "host/window/pacer.h"
+#include "host/common/layout.h"
+#include "host/common/pacer.h"
 #include "view/wrappers.h"
 
 namespace tarn::host {
@@ -193,6 +193,29 @@ TEST_F(WindowHostTest, SavesAndScalingChangesShowInTheTitleBar) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "DR_BYTE2.ASC"));
 }
 
+// `tarn 2>&1 >/dev/null | true`: the notice of a save goes to a pipe nobody reads, and is lost;
+// the window goes on. Checked in a fresh process, with SIGPIPE at its default as a process
+// starts.
+TEST_F(WindowHostTest, ANoticeOnAClosedStderrIsLostAndTheWindowGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) _exit(2);
+        close(pipe_fds[0]);
+        dup2(pipe_fds[1], STDERR_FILENO);
+        const auto code = RunWindow([](platform::Machine& pc) {
+          const std::vector<std::uint8_t> logo(2000, 'x');
+          pc.WriteWholeFile("DR_BYTE2.ASC", logo.data(), 2000);
+          program::WaitFrame(pc);
+          pc.Exit(7);
+        });
+        _exit(code.value_or(3));
+      },
+      ::testing::ExitedWithCode(7), "");
+}
+
 TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWithCodeZero) {
   bool returned_from_wait = false;
   const auto code = RunWindow([&](platform::Machine& pc) {
@@ -289,6 +312,35 @@ TEST_F(WindowHostTest, PointerMapsThroughTheLetterboxAndButtonsCount) {
   EXPECT_EQ(cursor_over_picture, SDL_DISABLE);
   EXPECT_EQ(cursor_over_bar, SDL_ENABLE);
   EXPECT_EQ(cursor_pointer_hidden, SDL_ENABLE);
+}
+
+// A press on the bars is dropped: held to the picture's edge it would press what lies there (the
+// bottom bar of integer scaling under EXIT!). The pointer still follows, and a press on the
+// picture is let go wherever the release comes.
+TEST_F(WindowHostTest, PressesOnTheBarsAreDropped) {
+  platform::MouseButtonInfo presses, releases;
+  int x_on_bar = -1;
+  RunWindow([&](platform::Machine& pc) {
+    pc.mouse.Reset();
+    SDL_SetWindowSize(TheWindow(), 1600, 900);  // picture 1200 x 900 at x = 200
+    program::WaitFrame(pc);
+    PushButton(SDL_BUTTON_LEFT, true, 100, 450);
+    PushButton(SDL_BUTTON_LEFT, false, 100, 450);
+    PushButton(SDL_BUTTON_RIGHT, true, 1500, 10);
+    program::WaitFrame(pc);
+    x_on_bar = pc.mouse.x();
+    PushButton(SDL_BUTTON_LEFT, true, 215, 17);
+    PushButton(SDL_BUTTON_LEFT, false, 1550, 17);
+    program::WaitFrame(pc);
+    presses = pc.mouse.PressInfo(0);
+    releases = pc.mouse.ReleaseInfo(0);
+    EXPECT_EQ(pc.mouse.PressInfo(1).count, 0);
+  });
+  EXPECT_EQ(x_on_bar, 632);
+  EXPECT_EQ(presses.count, 1);
+  EXPECT_EQ(presses.x, 8);
+  EXPECT_EQ(releases.count, 1);
+  EXPECT_EQ(releases.x, 632);
 }
 
 TEST_F(WindowHostTest, AudioOutputMakesACardAndNoOutputNone) {

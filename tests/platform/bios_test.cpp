@@ -184,7 +184,7 @@ TEST_F(KeyboardTest, DosInputGivesExtendedKeysAsZeroThenScanCode) {
   const std::uint8_t expected[] = {0x00, 0x48, 0x00, 0x85, 0x0D, 'S'};
   for (std::uint8_t e : expected) EXPECT_EQ(pc.dos.ReadCharNoEcho(), e);
   // Nothing is left over: the next call waits for a new key.
-  EXPECT_THROW(pc.dos.ReadCharNoEcho(), InputRanOut);
+  EXPECT_THROW(pc.dos.ReadCharNoEcho(), OutOfInput);
 }
 
 TEST_F(KeyboardTest, AltWithKeypadDigitsTypesACharacterCode) {

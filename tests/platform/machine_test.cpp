@@ -14,11 +14,7 @@ class MachineTest : public PcTest {};
 TEST_F(MachineTest, AFrameCallbackThatSpendsTimeIsNotEnteredAgain) {
   int depth = 0;
   int deepest = 0;
-  struct Host final : platform::HostLink {
-    std::function<void()> on_frame;
-    void OnFrame(const platform::Picture&, bool) override { on_frame(); }
-    void OnInputWait() override {}
-  } h;
+  TestHost h;
   platform::Machine machine(h, {});
   h.on_frame = [&] {
     deepest = std::max(deepest, ++depth);

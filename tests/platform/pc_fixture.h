@@ -1,39 +1,17 @@
-// A fresh emulated PC per test, with a host that records frames and lets a test react to the
-// program's input waits.
+// A fresh emulated PC per test, on the scripted host with waits that only count.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <stdexcept>
-
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
+#include "support/scripted_host.h"
 
 namespace tarn::testing {
 
-// Thrown when a test's reads have waited for input more often than it allows: a key that was
-// lost fails the test instead of hanging it.
-struct InputRanOut : std::runtime_error {
-  InputRanOut() : std::runtime_error("the program waited for input that never came") {}
-};
-
-class TestHost final : public platform::HostLink {
- public:
-  void OnFrame(const platform::Picture&, bool changed) override {
-    ++frames;
-    if (changed) ++changed_frames;
-  }
-  void OnInputWait() override {
-    ++input_waits;
-    if (on_input_wait) on_input_wait();
-    if (input_waits > max_input_waits) throw InputRanOut();
-  }
-  int frames = 0;
-  int changed_frames = 0;
-  int input_waits = 0;
-  int max_input_waits = 100'000;  // two seconds of machine time polling an empty keyboard
-  std::function<void()> on_input_wait;
+// Waits only count: these tests feed input themselves.
+struct TestHost : ScriptedHost {
+  TestHost() { scripted = false; }
 };
 
 class PcTest : public ::testing::Test {

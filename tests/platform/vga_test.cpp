@@ -130,13 +130,6 @@ TEST_F(VgaTest, InputStatusFollowsTheBeam) {
 // must end on the same nanosecond, with the same frames passed, as the reads themselves would,
 // from any point of the beam, across a retrace's event and with a host that spends time in it.
 TEST(StatusWaits, EndWhereAReadByReadLoopEnds) {
-  struct SpendingHost final : platform::HostLink {
-    void OnFrame(const platform::Picture&, bool) override {
-      if (pc != nullptr) pc->clock.Spend(3'000);  // a host that works during the event
-    }
-    void OnInputWait() override {}
-    platform::Machine* pc = nullptr;
-  };
   struct Wait {
     std::uint8_t bit;
     bool set;
@@ -145,10 +138,11 @@ TEST(StatusWaits, EndWhereAReadByReadLoopEnds) {
                         {platform::input_status::kVerticalRetrace, false},
                         {platform::input_status::kDisplayBlanked, true},
                         {platform::input_status::kDisplayBlanked, false}};
-  SpendingHost fast_host, slow_host;
+  TestHost fast_host, slow_host;
   platform::Machine fast(fast_host, {}), slow(slow_host, {});
-  fast_host.pc = &fast;
-  slow_host.pc = &slow;
+  // A host that works during the event.
+  fast_host.on_frame = [&fast] { fast.clock.Spend(3'000); };
+  slow_host.on_frame = [&slow] { slow.clock.Spend(3'000); };
   std::uint64_t step_ns = 0;
   for (int n = 0; n < 400; ++n) {
     // Start points spread over the frame, whatever phase the nanoseconds and dots are in.
@@ -167,13 +161,6 @@ TEST(StatusWaits, EndWhereAReadByReadLoopEnds) {
 // The same, from just before each change of the status bits, where the rounding to whole reads
 // and a retrace event falling on a read's last nanosecond matter most.
 TEST(StatusWaits, EndWhereAReadByReadLoopEndsFromJustBeforeTheChange) {
-  struct SpendingHost final : platform::HostLink {
-    void OnFrame(const platform::Picture&, bool) override {
-      if (pc != nullptr) pc->clock.Spend(3'000);
-    }
-    void OnInputWait() override {}
-    platform::Machine* pc = nullptr;
-  };
   struct Wait {
     std::uint8_t bit;
     bool set;
@@ -185,10 +172,10 @@ TEST(StatusWaits, EndWhereAReadByReadLoopEndsFromJustBeforeTheChange) {
       {platform::input_status::kDisplayBlanked, true, 100 * 800 + timing::kVisibleDots},
       {platform::input_status::kDisplayBlanked, false, 101 * 800},
   };
-  SpendingHost fast_host, slow_host;
+  TestHost fast_host, slow_host;
   platform::Machine fast(fast_host, {}), slow(slow_host, {});
-  fast_host.pc = &fast;
-  slow_host.pc = &slow;
+  fast_host.on_frame = [&fast] { fast.clock.Spend(3'000); };
+  slow_host.on_frame = [&slow] { slow.clock.Spend(3'000); };
   std::uint64_t frame = 1;
   for (const Wait& w : waits) {
     for (std::uint64_t early_ns :

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "support/temp_dir.h"
 
 namespace tarn::platform {
 namespace {
@@ -59,15 +60,8 @@ std::string AsNobody(const std::function<std::string()>& body) {
 
 class FileServiceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarn-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
+  // A test may take its own rights on the folder away; they come back before it goes.
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
   std::string Contents(const fs::path& name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
@@ -86,7 +80,7 @@ class FileServiceTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  tarn::testing::TempDir dir_{"files"};
 };
 
 const std::vector<std::uint8_t> kLogo(2000, 'x');
@@ -120,6 +114,7 @@ TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
   Put("LOGO01.TXT", "old contents");
   FileService files(dir_);
   EXPECT_EQ(InChild([&]() -> std::string {
+              std::signal(SIGXFSZ, SIG_IGN);  // as every host has it
               rlimit small{};
               getrlimit(RLIMIT_FSIZE, &small);
               small.rlim_cur = 1000;
@@ -132,26 +127,16 @@ TEST_F(FileServiceTest, AFailedWriteKeepsTheOldFileAndLeavesNoPartialFile) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO01.TXT"});
 }
 
-// The file service has SIGXFSZ ignored for the whole process from its start, so a write of the
-// host's own past a file size limit fails too instead of ending it. Checked in a fresh process,
-// where no save has run yet.
-TEST(FileSizeSignal, IsIgnoredOnceAFileServiceExists) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        std::signal(SIGXFSZ, SIG_DFL);  // as a process starts (an ignored signal survives exec)
-        FileService files("/tmp");
-        char path[] = "/tmp/tarn-limit-XXXXXX";
-        const int fd = mkstemp(path);
-        unlink(path);
-        rlimit small{};
-        getrlimit(RLIMIT_FSIZE, &small);
-        small.rlim_cur = 0;
-        if (fd < 0 || setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
-        const bool refused = write(fd, kLogo.data(), kLogo.size()) < 0 && errno == EFBIG;
-        _exit(refused ? 0 : 3);
-      },
-      ::testing::ExitedWithCode(0), "");
+// The process's signals are the host's: a file service leaves SIGXFSZ as it found it.
+TEST(FileSizeSignal, IsLeftAloneByTheFileService) {
+  const auto old = std::signal(SIGXFSZ, SIG_DFL);
+  const tarn::testing::TempDir dir("xfsz");
+  {
+    FileService files(dir);
+    const std::uint8_t byte = 0;
+    EXPECT_TRUE(ReplaceFile(dir / "LOGO.TXT", &byte, 1, false));
+  }
+  EXPECT_EQ(std::signal(SIGXFSZ, old), SIG_DFL);
 }
 
 // Where the folder refuses a new file or the rename, an existing file the user may write is
@@ -354,6 +339,7 @@ TEST_F(FileServiceTest, AFailedWriteInPlaceKeepsTheOldFile) {
     fs::permissions(folder, locked);
     FileService files(folder);
     const std::string error = AsNobody([&]() -> std::string {
+      std::signal(SIGXFSZ, SIG_IGN);  // as every host has it
       if (c.limit != 0) {
         rlimit small{};
         getrlimit(RLIMIT_FSIZE, &small);

@@ -13,6 +13,7 @@
 
 #include "platform/extender/module_header.h"
 #include "platform_extender/test_modules.h"
+#include "support/temp_dir.h"
 
 namespace tarn::platform {
 namespace {
@@ -32,13 +33,7 @@ DosEnvironment Blaster(const char* value) {
 
 class PlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tarn-player-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    Write("tune.mod", BuildModule({}));
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { Write("tune.mod", BuildModule({})); }
 
   void Write(const char* name, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(dir_ / name, std::ios::binary)
@@ -79,7 +74,7 @@ class PlayerTest : public ::testing::Test {
     return Rms(s, at(from_ms), at(to_ms));
   }
 
-  fs::path dir_;
+  tarn::testing::TempDir dir_{"player"};
 };
 
 TEST_F(PlayerTest, MovesThroughNoneLoadedPlayingAndBack) {

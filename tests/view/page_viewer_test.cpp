@@ -24,7 +24,7 @@ class PageViewerTest : public ViewTest {
  protected:
   // Frames the viewer spent on the script's keys before it came back for the last one.
   int FramesOnKeys() const {
-    return host.feed_frames.empty() ? 0 : host.feed_frames.back() - host.feed_frames.front();
+    return feed_frames.empty() ? 0 : feed_frames.back() - feed_frames.front();
   }
   std::string SaveName(int index) const {
     return reinterpret_cast<const char*>(program::Content().SaveNameTable().data() + 16 * index);
@@ -216,7 +216,7 @@ TEST_F(PageViewerTest, OtherKeysLeave) {
   for (const Press& key : leaving) {
     OpenDocument(5, 30);
     ASSERT_TRUE(RunWithKeys({key, {Key::kPageDown}}, program::PageViewer)) << int(key.key);
-    EXPECT_EQ(host.next, 1u) << int(key.key);
+    EXPECT_EQ(keys_fed, 1u) << int(key.key);
     EXPECT_EQ(TopRow(), 30) << int(key.key);
     pc.keyboard.ReadKey();  // the unread PgDn
   }

@@ -1,5 +1,5 @@
-// A fresh PC per test with the program bound to it, a host that feeds a script of keys whenever
-// the program waits for input, and helpers that place the viewer on a document or a logo.
+// A fresh PC per test with the program bound to it, the scripted host feeding keys whenever the
+// program waits for input, and helpers that place the viewer on a document or a logo.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,8 @@
 
 #include "platform/machine.h"
 #include "view/context.h"
+#include "support/scripted_host.h"
+#include "support/temp_dir.h"
 
 namespace tarn::testing {
 
@@ -27,39 +29,12 @@ inline Press Shift(platform::Key key) {
   return {key, mods};
 }
 
-// Thrown when the program waits for a key after the script has run out: a viewer that does not
-// return would otherwise wait for ever.
-struct ScriptExhausted {};
-
-class ScriptHost final : public platform::HostLink {
- public:
-  void OnFrame(const platform::Picture&, bool) override {
-    ++frames;
-    if (on_frame) on_frame();
-  }
-  void OnInputWait() override {
-    if (pc == nullptr || !pc->keyboard.empty()) return;
-    if (next == script.size()) throw ScriptExhausted{};
-    feed_frames.push_back(frames);
-    pc->keyboard.PressKey(script[next].key, script[next].mods);
-    ++next;
-  }
-
-  platform::Machine* pc = nullptr;
-  std::vector<Press> script;
-  std::size_t next = 0;          // keys fed so far
-  std::vector<int> feed_frames;  // the frame count when each key was fed
-  int frames = 0;
-  std::function<void()> on_frame;
-};
-
 class ViewTest : public ::testing::Test {
  protected:
-  ViewTest() : dir_(MakeDir()), pc(host, Options(dir_)) {
+  ViewTest() : dir_("view"), pc(host, Options(dir_)) {
     host.pc = &pc;
     program::BindView(pc);
   }
-  ~ViewTest() override { std::filesystem::remove_all(dir_); }
 
   static std::int32_t OffsetOf(content::ByteView item) {
     return static_cast<std::int32_t>(item.data() - program::ContentBase());
@@ -91,14 +66,22 @@ class ViewTest : public ::testing::Test {
 
   int TopRow() const { return (program::viewState.top - program::viewState.first) / 80; }
 
-  // Runs `action` with `keys` as the script; false when it waited for more keys than that.
+  // Runs `action` with `keys` as the script, each key typed once the one before is read; false
+  // when it waited for more keys than that.
   bool RunWithKeys(std::vector<Press> keys, const std::function<void()>& action) {
-    host.script = std::move(keys);
-    host.next = 0;
-    host.feed_frames.clear();
+    host.steps.clear();
+    keys_fed = 0;
+    feed_frames.clear();
+    for (const Press& p : keys) {
+      host.steps.push_back([this, p] {
+        feed_frames.push_back(host.frames);
+        pc.keyboard.PressKey(p.key, p.mods);
+        ++keys_fed;
+      });
+    }
     try {
       action();
-    } catch (const ScriptExhausted&) {
+    } catch (const OutOfInput&) {
       return false;
     }
     return true;
@@ -132,32 +115,22 @@ class ViewTest : public ::testing::Test {
     return text.substr(0, text.find_last_not_of(' ') + 1);
   }
 
-  std::filesystem::path dir() const { return dir_; }
+  std::filesystem::path dir() const { return dir_.path(); }
+
+  std::size_t keys_fed = 0;      // keys fed so far
+  std::vector<int> feed_frames;  // the frame count when each key was fed
 
  private:
-  static std::filesystem::path MakeDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // The process id keeps runs of two builds at once out of each other's folders.
-    std::string name = "tarn-view-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
-                       "-" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    auto path = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-    return path;
-  }
   static platform::MachineOptions Options(const std::filesystem::path& dir) {
     platform::MachineOptions o;
     o.current_dir = dir;
     return o;
   }
 
-  std::filesystem::path dir_;
+  TempDir dir_;
 
  protected:
-  ScriptHost host;
+  ScriptedHost host;
   platform::Machine pc;
 };
 

@@ -16,7 +16,7 @@ struct ExportOptions {
   // Where the tunes are read, as the program reads them: the current folder, then the data
   // folders.
   std::filesystem::path current_dir = ".";
-  std::vector<std::filesystem::path> data_dirs = platform::DefaultReadFallbackDirs();
+  std::vector<std::filesystem::path> data_dirs;
   bool pictures = true;  // the .png files, which take most of the time
 };
 

@@ -1,12 +1,9 @@
 #include "host/headless/headless_host.h"
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/stop_signals.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"
 #include "host/headless/shot.h"
@@ -29,37 +27,6 @@ constexpr std::uint32_t kAudioRate_hz = 48000;
 
 // Why the host stopped a run that the program had not ended.
 enum class StopReason { kNone, kScriptEnded, kTimeLimit, kShotFailed, kScriptStuck, kSignal };
-
-// Set by SIGINT or SIGTERM; the run then stops at the next frame or input wait, so the files it
-// writes are closed properly.
-volatile std::sig_atomic_t g_stop_signal = 0;
-
-extern "C" void OnStopSignal(int number) {
-  g_stop_signal = number;
-}
-
-// Catches the stop signals for the length of a run. Repeats are taken as the same request: a
-// signal is often sent both to the process and to its group, and the way out is short.
-class StopSignals {
- public:
-  StopSignals() {
-    g_stop_signal = 0;
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &action, &old_[i]);
-  }
-  ~StopSignals() {
-    for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  static constexpr std::array<int, 2> kSignals = {SIGINT, SIGTERM};
-  std::array<struct sigaction, 2> old_{};
-};
 
 // Whether writing `written` (replacing whatever name is there, never through a link) would
 // replace the file `kept` names, spelt however it is.
@@ -273,11 +240,12 @@ class HeadlessLink final : public platform::HostLink {
     held_audio_.erase(held_audio_.begin(), held_audio_.begin() + samples);
   }
 
+  // The files a run writes are closed properly on the way out.
   void CheckStopSignal() {
-    const int number = g_stop_signal;
+    const int number = StopSignals::received();
     if (number == 0) return;
     Stop(StopReason::kSignal, kExitSignalBase + number,
-         std::string("tarn: stopped by ") + (number == SIGINT ? "SIGINT" : "SIGTERM"));
+         std::string("tarn: stopped by ") + StopSignalName(number));
   }
 
   void Press(const KeyPress& p) {
@@ -399,6 +367,7 @@ class HeadlessLink final : public platform::HostLink {
 }  // namespace
 
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
+  IgnoreWriteSignals();
   std::string error;
   Script script;
   if (!ReadScript(options.script, script, error)) {
@@ -423,24 +392,16 @@ int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program) {
     return kExitUsage;
   }
 
-  const StopSignals stop_signals;
+  // The shots' writer threads must not see their writes cut short by a stop.
+  const StopSignals stop_signals(/*interrupt_calls=*/false);
   HeadlessLink link(options, script);
-  platform::MachineOptions machine_options;
+  platform::MachineOptions machine_options =
+      HostMachineOptions(options.host, script.no_sound ? 0 : kAudioRate_hz);
   machine_options.mouse_present = !script.no_mouse;
-  machine_options.audio_rate_hz = script.no_sound ? 0 : kAudioRate_hz;
-  machine_options.environment =
-      platform::MakeDosEnvironment(platform::ProcessVariable, !script.no_sound);
   platform::Machine pc(link, machine_options);
   pc.player.UseBackgroundMixing(wav.is_open());
   link.Attach(pc, wav.is_open() ? &wav : nullptr, machine_options.audio_rate_hz);
-  int code = 0;
-  try {
-    program(pc);
-    // A program that returns instead of exiting through DOS ends as DOS would end it.
-    pc.Exit(0);
-  } catch (const platform::ProcessExit& exit) {
-    code = exit.code;
-  }
+  int code = RunToExit(pc, program);
   if (link.stop_reason() == StopReason::kNone) {
     if (auto stopped = link.RunAfterExit()) code = *stopped;
   }

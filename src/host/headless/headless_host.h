@@ -5,30 +5,19 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "host/common/runtime.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/shot.h"
 #include "platform/machine.h"
 
 namespace tarn::host {
 
-// Exit codes of a run that the program did not end itself.
-inline constexpr int kExitScriptEnded = 3;
-inline constexpr int kExitTimeLimit = 4;
-inline constexpr int kExitUsage = 2;
-// The program waits on the mouse alone with keys still unread, and the script's next line types
-// more: neither side can go on.
-inline constexpr int kExitScriptStuck = 5;
-// A shot or the audio file could not be written in full.
-inline constexpr int kExitOutputFailed = 6;
-// Stopped by a signal: 128 + its number, as a shell reports it (130 SIGINT, 143 SIGTERM).
-inline constexpr int kExitSignalBase = 128;
-
 struct HeadlessOptions {
+  HostOptions host;
   std::filesystem::path script;
   std::filesystem::path out_dir;
   std::optional<std::filesystem::path> audio_wav;
@@ -43,8 +32,6 @@ struct HeadlessOptions {
   // Draws every frame, also those no shot can take (to compare with; the shots are the same).
   bool draw_every_frame = false;
 };
-
-using ProgramEntry = std::function<void(platform::Machine&)>;
 
 // Runs the program; returns the exit code of the process.
 int RunHeadless(const HeadlessOptions& options, const ProgramEntry& program);

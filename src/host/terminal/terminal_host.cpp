@@ -17,15 +17,16 @@
 #include <string_view>
 #include <vector>
 
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
+#include "host/common/input.h"
+#include "host/common/notices.h"
+#include "host/common/pacer.h"
+#include "host/common/stop_signals.h"
 #include "host/terminal/key_parser.h"
 #include "host/terminal/terminal_session.h"
-#include "host/window/pacer.h"
-#include "platform/extender/dos_environment.h"
-#include "platform/vga/timing.h"
 
 #ifdef TARN_HAVE_WINDOW
-#include "host/window/audio_out.h"
+#include "host/common/sdl/audio_out.h"
 #endif
 
 namespace tarn::host {
@@ -55,15 +56,13 @@ class TerminalLink final : public platform::HostLink {
 
   void Attach(platform::Machine& pc) {
     pc_ = &pc;
-    // The first retrace is due now: nothing is gained by waiting a frame for the first picture.
-    pacer_.Start(std::max(pc.clock.now_ns(), platform::vga_timing::RetraceStartNs(0)), WallNs());
+    pacer_.Start(pc, WallNs());
   }
 
   void OnFrame(const platform::Picture&, bool) override {
-    SleepUntil(pacer_.Due(pc_->clock.now_ns(), WallNs()),
-               [] { return TerminalSession::StopRequested(); });
+    SleepUntil(pacer_.FrameDue(*pc_, WallNs()), [] { return StopSignals::received() != 0; });
     TakeInput();
-    if (TerminalSession::TakeStopRequest()) {
+    if (StopSignals::received() != 0 || session_.gone()) {
       // The program's own way out (end screen, music stopped), then exit code 0.
       pc_->RequestQuit();
     }
@@ -73,12 +72,8 @@ class TerminalLink final : public platform::HostLink {
   // The program polls between frames; input is read once a frame.
   void OnInputWait() override {}
 
-  // The program saves without a word; stderr (shown once the terminal is back, when it is the
-  // terminal) says where the file went, or that it could not be written.
-  void OnFileWritten(std::string_view name, bool ok) override {
-    const std::string file(name);
-    std::fprintf(stderr, ok ? "tarn: saved %s\n" : "tarn: could not save %s\n", file.c_str());
-  }
+  // Said once the terminal is back, with what else went to stderr meanwhile.
+  void OnFileWritten(std::string_view name, bool ok) override { ReportFileWritten(name, ok); }
 
  private:
   void TakeInput() {
@@ -99,6 +94,9 @@ class TerminalLink final : public platform::HostLink {
         pc_->mouse.HostMoveTo(mouse->column * 8, mouse->row * 8);
         if (mouse->kind == MouseEvent::Kind::kMove) continue;
         const bool pressed = mouse->kind == MouseEvent::Kind::kPress;
+        if (!ButtonReaches(pressed, mouse->column < kScreenColumns && mouse->row < kScreenRows)) {
+          continue;
+        }
         if (mouse->button >= 0) {
           pc_->mouse.HostButton(mouse->button, pressed);
         } else {
@@ -157,11 +155,14 @@ bool UsableTerminal() {
 
 }  // namespace
 
-std::optional<int> RunTerminal(const ProgramEntry& program) {
+std::optional<int> RunTerminal(const ProgramEntry& program, const HostOptions& options) {
   if (!UsableTerminal()) return std::nullopt;
+  IgnoreWriteSignals();
   std::fflush(stdout);
   const ColourMode mode = ColourModeFromEnvironment();
   TerminalAudio audio;
+  // A stop cuts the frame's sleep and a write to a blocked terminal short.
+  StopSignals stop_signals(/*interrupt_calls=*/true);
   TerminalSession session(STDIN_FILENO, STDOUT_FILENO, isatty(STDERR_FILENO) != 0);
   if (!session.ok()) return std::nullopt;
 #ifdef TARN_HAVE_WINDOW
@@ -173,22 +174,12 @@ std::optional<int> RunTerminal(const ProgramEntry& program) {
   int code = 0;
   try {
     const std::uint32_t rate_hz = audio.FinishOpen();
-    platform::MachineOptions options;
-    options.current_dir = ".";
-    options.audio_rate_hz = rate_hz;
-    options.environment = platform::MakeDosEnvironment(platform::ProcessVariable, rate_hz != 0);
     TerminalLink link(session, mode);
-    platform::Machine pc(link, options);
+    platform::Machine pc(link, HostMachineOptions(options, rate_hz));
     CloseAudioFirst close_audio{audio};
     audio.Start(&pc.player);
     link.Attach(pc);
-    try {
-      program(pc);
-      // A program that returns instead of exiting through DOS ends as DOS would end it.
-      pc.Exit(0);
-    } catch (const platform::ProcessExit& exit) {
-      code = exit.code;
-    }
+    code = RunToExit(pc, program);
     end_screen = AnsiScreen(pc, mode);
   } catch (const std::exception& e) {
     audio.Close();

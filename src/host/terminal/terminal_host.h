@@ -5,14 +5,15 @@
 
 #include <optional>
 
-#include "host/headless/headless_host.h"
+#include "host/common/runtime.h"
 
 namespace tarn::host {
 
 // Runs the program in the terminal on stdin and stdout. Returns nothing, having printed nothing,
 // when either is not a terminal, the terminal is smaller than 80 x 25 or cannot draw ("dumb"),
 // or this process is not in the terminal's foreground; otherwise the exit code of the process.
-// On the way out the terminal is restored and the display's last screen is printed on it.
-std::optional<int> RunTerminal(const ProgramEntry& program);
+// On the way out the terminal is restored and the display's last screen is printed on it. The
+// terminal's end of file or a read error (the terminal gone) ends the program as EXIT! does.
+std::optional<int> RunTerminal(const ProgramEntry& program, const HostOptions& options = {});
 
 }  // namespace tarn::host

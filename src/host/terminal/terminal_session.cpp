@@ -6,14 +6,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
-#include "host/window/stop_signals.h"
+#include "host/common/stop_signals.h"
 
 namespace tarn::host {
 namespace {
@@ -31,14 +33,26 @@ struct Shared {
 Shared g_shared;
 std::atomic<bool> g_session_active{false};
 std::atomic<bool> g_modes_set{false};  // the terminal is in the viewer's modes
-std::atomic<bool> g_stop_requested{false};
 std::atomic<bool> g_redraw_requested{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
-constexpr std::array<int, 6> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every signal whose default action ends the process (the real-time ones too, added when the
+// handlers go in), but SIGPIPE, which is ignored: a vanished terminal shows as a failed write.
+// The stop signals are here for a session on its own; a host's stop handlers come first.
+constexpr int kDeadlySignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 constexpr std::array<int, 4> kOtherSignals = {SIGWINCH, SIGTSTP, SIGCONT, SIGPIPE};
-struct sigaction g_old_stop[kStopSignals.size()];
-struct sigaction g_old_fatal[kFatalSignals.size()];
+// Indexed by signal number: whether the session put its handler there, and what was there.
+bool g_deadly_installed[NSIG];
+struct sigaction g_old_deadly[NSIG];
 struct sigaction g_old_other[kOtherSignals.size()];
 
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -92,10 +106,6 @@ void ReleaseStderr() {
   ::close(held);
 }
 
-void OnStop(int) {
-  g_stop_requested.store(true);
-}
-
 void OnResize(int) {
   g_redraw_requested.store(true);
 }
@@ -118,10 +128,12 @@ void OnContinue(int) {
   errno = saved_errno;
 }
 
-// A crash still leaves a usable terminal, then dies of the same signal (the handler was reset).
+// A crash or a deadly signal still leaves a usable terminal, then the signal goes again to what
+// took it before (the default, which ends the process, or a sanitizer's report).
 void OnFatal(int sig) {
   LeaveModes();
   ReleaseStderr();
+  ::sigaction(sig, &g_old_deadly[sig], nullptr);
   ::raise(sig);
 }
 
@@ -158,13 +170,26 @@ void Install(int sig, void (*handler)(int), int flags, struct sigaction* old,
   ::sigaction(sig, &action, old);
 }
 
+// The crashes end the process whoever takes them (a sanitizer only reports first).
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+// Only where the signal ends the process: one ignored, or another signal handled by someone else
+// (the host's stop handlers), is left as it is.
+void InstallDeadly(int sig) {
+  struct sigaction now {};
+  if (sig <= 0 || sig >= NSIG || ::sigaction(sig, nullptr, &now) != 0) return;
+  const bool crash =
+      std::find(std::begin(kCrashSignals), std::end(kCrashSignals), sig) != std::end(kCrashSignals);
+  const bool by_default = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_DFL;
+  const bool ignored = (now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN;
+  if (ignored || (!crash && !by_default)) return;
+  Install(sig, OnFatal, SA_RESETHAND | SA_NODEFER, &g_old_deadly[sig]);
+  g_deadly_installed[sig] = true;
+}
+
 void InstallHandlers() {
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-    Install(kStopSignals[i], OnStop, 0, &g_old_stop[i]);
-  }
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    Install(kFatalSignals[i], OnFatal, SA_RESETHAND | SA_NODEFER, &g_old_fatal[i]);
-  }
+  for (int sig : kDeadlySignals) InstallDeadly(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) InstallDeadly(sig);
   Install(SIGWINCH, OnResize, SA_RESTART, &g_old_other[0]);
   Install(SIGTSTP, OnSuspend, SA_RESTART, &g_old_other[1], true);
   Install(SIGCONT, OnContinue, SA_RESTART, &g_old_other[2], true);
@@ -173,11 +198,10 @@ void InstallHandlers() {
 }
 
 void RemoveHandlers() {
-  for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-    ::sigaction(kStopSignals[i], &g_old_stop[i], nullptr);
-  }
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
-    ::sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (!g_deadly_installed[sig]) continue;
+    ::sigaction(sig, &g_old_deadly[sig], nullptr);
+    g_deadly_installed[sig] = false;
   }
   for (std::size_t i = 0; i < kOtherSignals.size(); ++i) {
     ::sigaction(kOtherSignals[i], &g_old_other[i], nullptr);
@@ -225,7 +249,6 @@ TerminalSession::TerminalSession(int in_fd, int out_fd, bool hold_stderr) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   g_shared.raw = raw;
-  g_stop_requested.store(false);
   g_redraw_requested.store(false);
   if (hold_stderr) HoldStderr();
   JobControlHeld held;
@@ -259,11 +282,12 @@ bool TerminalSession::Write(std::string_view bytes) {
       size -= static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       // A stop signal while the terminal is blocked must not keep us here.
-      if (g_stop_requested.load()) return false;
+      if (StopSignals::received() != 0) return false;
     } else if (n < 0 && errno == EAGAIN) {
       pollfd p{g_shared.out_fd, POLLOUT, 0};
       if (::poll(&p, 1, 1000) <= 0) return false;
     } else {
+      gone_ = true;
       return false;
     }
   }
@@ -273,6 +297,13 @@ bool TerminalSession::Write(std::string_view bytes) {
 std::string TerminalSession::ReadAvailable() {
   std::string bytes;
   if (!ok_ || restored_) return bytes;
+  // A read finding nothing cannot tell an idle terminal from one at its end: poll can. A hung
+  // up terminal reports the hang-up; a read that returns nothing where poll saw input is the
+  // end of the file.
+  pollfd p{g_shared.in_fd, POLLIN, 0};
+  const bool polled = ::poll(&p, 1, 0) > 0;
+  if (polled && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) gone_ = true;
+  const bool readable = polled && (p.revents & POLLIN) != 0;
   char buffer[1024];
   for (;;) {
     const ssize_t n = ::read(g_shared.in_fd, buffer, sizeof buffer);
@@ -282,21 +313,14 @@ std::string TerminalSession::ReadAvailable() {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
+    if ((n == 0 && readable && bytes.empty()) || (n < 0 && errno != EAGAIN)) gone_ = true;
     break;
   }
   return bytes;
 }
 
-bool TerminalSession::TakeStopRequest() {
-  return g_stop_requested.exchange(false);
-}
-
 bool TerminalSession::TakeRedrawRequest() {
   return g_redraw_requested.exchange(false);
-}
-
-bool TerminalSession::StopRequested() {
-  return g_stop_requested.load();
 }
 
 }  // namespace tarn::host

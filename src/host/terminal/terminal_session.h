@@ -1,6 +1,7 @@
 // The terminal in the viewer's state and back: raw input, the alternate screen, no cursor, no
 // line wrap, mouse reporting, stderr held aside so stray messages do not tear the picture. Every
-// way out puts the terminal back as it was: the destructor, a stop or fatal signal, a suspend.
+// way out puts the terminal back as it was: the destructor, any signal that would end the
+// process, a suspend.
 #pragma once
 
 #include <string>
@@ -29,21 +30,23 @@ class TerminalSession {
   // The terminal back as it was and the signal handlers gone; later calls do nothing.
   void Restore();
 
-  // Writes all of `bytes` to the screen; false once the terminal is gone (hung up).
+  // Writes all of `bytes` to the screen; false once the terminal is gone (hung up), or when a
+  // stop signal (host/common/stop_signals.h) cuts a blocked write short.
   bool Write(std::string_view bytes);
 
   // The bytes typed since the last call; never waits.
   std::string ReadAvailable();
 
-  // Flags raised by signals, each cleared as it is taken. A stop request comes from SIGINT,
-  // SIGTERM or SIGHUP; a redraw is due after a resize or a return from suspension.
-  static bool TakeStopRequest();
+  // The terminal has ended: a read found its end or an error, or a write failed for good.
+  bool gone() const { return gone_; }
+
+  // Raised by a resize or a return from suspension, cleared as it is taken: a redraw is due.
   static bool TakeRedrawRequest();
-  static bool StopRequested();
 
  private:
   bool ok_ = false;
   bool restored_ = false;
+  bool gone_ = false;
 };
 
 }  // namespace tarn::host

@@ -1,8 +1,5 @@
-// The web host: the program in a page. The picture goes to a canvas at 4:3 in the window's
-// scaling modes, keys come from KeyboardEvent.code through the BIOS key table, the mouse from
-// the canvas, sound through Web Audio at the context's rate. The program's blocking loop runs
-// as it is: Asyncify unwinds it at each frame's sleep, so the page's event loop runs between
-// frames and machine time follows wall time as in the window.
+#include "host/web/web_host.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -14,14 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/program.h"
 #include "content/codepages.h"
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
+#include "host/common/input.h"
+#include "host/common/layout.h"
+#include "host/common/notices.h"
+#include "host/common/pacer.h"
 #include "host/web/web_keys.h"
-#include "host/window/layout.h"
-#include "host/window/pacer.h"
-#include "platform/extender/dos_environment.h"
 #include "platform/extender/module_player.h"
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
@@ -61,7 +57,7 @@ class WebLink final : public platform::HostLink {
  public:
   void Attach(platform::Machine& pc) {
     pc_ = &pc;
-    pacer_.Start(std::max(pc.clock.now_ns(), platform::vga_timing::RetraceStartNs(0)), WallNsNow());
+    pacer_.Start(pc, WallNsNow());
     last_yield_ns_ = WallNsNow();
     Relayout();
   }
@@ -69,9 +65,7 @@ class WebLink final : public platform::HostLink {
   void Detach() { pc_ = nullptr; }
 
   void OnFrame(const platform::Picture& picture, bool changed) override {
-    // The frame is due at its own retrace, which a long step of the clock (a tune read from
-    // disk) may have passed already: the clock's time now would hold its picture back.
-    const std::uint64_t retrace_ns = platform::vga_timing::RetraceStartNs(pc_->frame_count() - 1);
+    const std::uint64_t retrace_ns = Pacer::FrameRetraceNs(*pc_);
     if (!decoder_warm_ && pc_->clock.now_ns() > retrace_ns + kWarmUpWorth_ns) {
       // The machine is far ahead of its frames: it is reading a tune from its disk. The
       // decoder's first module costs the page tens of milliseconds of tables; build them now,
@@ -80,7 +74,7 @@ class WebLink final : public platform::HostLink {
       decoder_warm_ = true;
     }
     const std::int64_t now = WallNsNow();
-    const std::int64_t due = pacer_.Due(retrace_ns, now);
+    const std::int64_t due = pacer_.FrameDue(*pc_, now);
     if (due > now) {
       emscripten_sleep(static_cast<unsigned>((due - now + 999'999) / 1'000'000));
       last_yield_ns_ = WallNsNow();
@@ -114,12 +108,8 @@ class WebLink final : public platform::HostLink {
 
   void OnFileWritten(std::string_view name, bool ok) override {
     const std::string file(name);
-    if (ok) {
-      tarn_web_download_file(("/" + file).c_str(), file.c_str());
-      tarn_web_notice(("saved " + file).c_str());
-    } else {
-      tarn_web_notice(("could not save " + file).c_str());
-    }
+    if (ok) tarn_web_download_file(("/" + file).c_str(), file.c_str());
+    tarn_web_notice(FileWrittenNotice(name, ok).c_str());
   }
 
   // --- from the page's events ---
@@ -160,7 +150,8 @@ class WebLink final : public platform::HostLink {
     if (pc_ == nullptr) return;
     const GridPoint p = WindowToGrid(css_x, css_y, css_picture_);
     pc_->mouse.HostMoveTo(p.x, p.y);
-    if (pressed_button >= 0 && pressed_button <= 2) {
+    if (pressed_button >= 0 && pressed_button <= 2 &&
+        ButtonReaches(true, OnPicture(css_x, css_y, css_picture_))) {
       pc_->mouse.HostButton(kDriverButton[pressed_button], true);
     }
   }
@@ -174,9 +165,7 @@ class WebLink final : public platform::HostLink {
   void Wheel(double delta_y, int mode) {
     if (pc_ == nullptr) return;
     static constexpr double kPerNotch[3] = {100.0, 3.0, 1.0};  // pixels, lines, pages
-    wheel_ -= delta_y / kPerNotch[mode >= 0 && mode <= 2 ? mode : 0];
-    for (; wheel_ >= 1; wheel_ -= 1) pc_->keyboard.PressKey(platform::Key::kUp, {});
-    for (; wheel_ <= -1; wheel_ += 1) pc_->keyboard.PressKey(platform::Key::kDown, {});
+    wheel_.Turn(-delta_y / kPerNotch[mode >= 0 && mode <= 2 ? mode : 0], pc_->keyboard);
   }
 
   void Resized() { relayout_ = true; }
@@ -212,7 +201,7 @@ class WebLink final : public platform::HostLink {
   bool relayout_ = false;
   bool pointer_hidden_ = false;
   bool decoder_warm_ = false;
-  double wheel_ = 0;  // notches turned but not yet sent
+  WheelKeys wheel_;
 };
 
 platform::ModulePlayer* g_player = nullptr;
@@ -307,42 +296,28 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_mix(std::int16_t* out, int frames)
   }
 }
 
-int main() {
-  using namespace tarn;
-  const std::uint32_t rate_hz = tarn_web_audio_rate();
-  platform::MachineOptions options;
-  options.current_dir = "/";
-  options.read_fallback_dirs = {};
-  options.audio_rate_hz = rate_hz;
-  // No environment of the page's own: the card is found as the window finds it with none set.
-  options.environment = platform::MakeDosEnvironment(
-      [](const char*) -> const char* { return nullptr; }, rate_hz != 0);
+namespace tarn::host {
 
-  host::WebLink& link = host::g_link;
-  platform::Machine pc(link, options);
-  host::g_player = &pc.player;
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
-                                  host::OnKeyDown);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, host::OnKeyUp);
-  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, host::OnBlur);
-  emscripten_set_mousemove_callback(host::kCanvas, nullptr, false, host::OnMouse);
-  emscripten_set_mousedown_callback(host::kCanvas, nullptr, false, host::OnMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false,
-                                  host::OnMouseUp);
-  emscripten_set_wheel_callback(host::kCanvas, nullptr, false, host::OnWheel);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, host::OnResize);
+int RunWeb(const ProgramEntry& program, const HostOptions& host_options) {
+  const std::uint32_t rate_hz = tarn_web_audio_rate();
+  WebLink& link = g_link;
+  platform::Machine pc(link, HostMachineOptions(host_options, rate_hz));
+  g_player = &pc.player;
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnKeyDown);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnKeyUp);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnBlur);
+  emscripten_set_mousemove_callback(kCanvas, nullptr, false, OnMouse);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, false, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnMouseUp);
+  emscripten_set_wheel_callback(kCanvas, nullptr, false, OnWheel);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnResize);
   link.Attach(pc);
-  int code = 0;
-  try {
-    program::BindProgram(pc);
-    program::ProgramDriver();
-    pc.Exit(0);
-  } catch (const platform::ProcessExit& exit) {
-    code = exit.code;
-  }
+  const int code = RunToExit(pc, program);
   emscripten_html5_remove_all_event_listeners();
-  host::g_player = nullptr;
+  g_player = nullptr;
   link.Detach();
-  tarn_web_end_screen(host::EndScreenHtml(pc).c_str(), code);
+  tarn_web_end_screen(EndScreenHtml(pc).c_str(), code);
   return code;
 }
+
+}  // namespace tarn::host

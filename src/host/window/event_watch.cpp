@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "host/window/pacer.h"
+#include "host/common/pacer.h"
 
 namespace tarn::host {
 

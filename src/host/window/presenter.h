@@ -7,8 +7,8 @@
 
 #include <memory>
 
+#include "host/common/layout.h"
 #include "host/window/changed_rows.h"
-#include "host/window/layout.h"
 #include "platform/vga/picture.h"
 
 namespace tarn::host {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/layout.h"
 #include "host/window/changed_rows.h"
-#include "host/window/layout.h"
 #include "platform/vga/picture.h"
 
 namespace tarn::host {

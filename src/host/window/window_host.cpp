@@ -2,12 +2,10 @@
 
 #include <SDL.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,21 +15,19 @@
 #include <string>
 #include <vector>
 
-#ifdef TARN_HAVE_TERMINAL
-#include <unistd.h>
-
+#include "host/common/ansi_screen.h"
 #include "host/common/app_icon.h"
-#include "host/terminal/ansi_screen.h"
-#endif
-#include "host/window/audio_out.h"
+#include "host/common/input.h"
+#include "host/common/layout.h"
+#include "host/common/notices.h"
+#include "host/common/pacer.h"
+#include "host/common/sdl/audio_out.h"
+#include "host/common/stop_signals.h"
 #include "host/window/changed_rows.h"
 #include "host/window/event_watch.h"
 #include "host/window/keymap.h"
-#include "host/window/layout.h"
-#include "host/window/pacer.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
-#include "host/window/stop_signals.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/vga/picture.h"
 #include "platform/vga/timing.h"
@@ -45,37 +41,6 @@ const std::int64_t kLoadedNs = WallNs();
 double MsSinceLoad(std::int64_t wall_ns) {
   return static_cast<double>(wall_ns - kLoadedNs) / 1e6;
 }
-
-// A stop signal only raises this flag; the next frame ends the program as EXIT! does.
-std::atomic<bool> g_stop_requested{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void OnStopSignal(int) {
-  g_stop_requested.store(true, std::memory_order_relaxed);
-}
-
-class StopSignals {
- public:
-  StopSignals() {
-    g_stop_requested.store(false);
-    struct sigaction action {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-      sigaction(kStopSignals[i], &action, &old_[i]);
-    }
-  }
-  ~StopSignals() {
-    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
-      sigaction(kStopSignals[i], &old_[i], nullptr);
-    }
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-
- private:
-  std::array<struct sigaction, kStopSignals.size()> old_{};
-};
 
 struct SdlQuit {
   ~SdlQuit() { SDL_Quit(); }
@@ -106,18 +71,15 @@ class WindowLink final : public platform::HostLink {
   void Attach(platform::Machine& pc, const StartupTrace& trace) {
     pc_ = &pc;
     trace_ = trace;
-    // The first retrace is due now: nothing is gained by waiting a frame for the first picture.
-    pacer_.Start(std::max(pc.clock.now_ns(), platform::vga_timing::RetraceStartNs(0)), WallNs());
+    pacer_.Start(pc, WallNs());
   }
 
   void OnFrame(const platform::Picture& picture, bool changed) override {
-    // The frame is due at its own retrace, which a long step of the clock (a tune read from
-    // disk) may have passed already: the clock's time now would hold its picture back.
     const std::uint64_t frame = pc_->frame_count() - 1;
-    const std::uint64_t retrace_ns = platform::vga_timing::RetraceStartNs(frame);
-    const auto stop = [] { return g_stop_requested.load(std::memory_order_relaxed); };
+    const std::uint64_t retrace_ns = Pacer::FrameRetraceNs(*pc_);
+    const auto stop = [] { return StopSignals::received() != 0; };
     const std::int64_t now_ns = WallNs();
-    const std::int64_t due_ns = pacer_.Due(retrace_ns, now_ns);
+    const std::int64_t due_ns = pacer_.FrameDue(*pc_, now_ns);
     quiet_.Frame(changed || !uploaded_);
     const std::uint64_t last_ns =
         platform::vga_timing::RetraceStartNs(frame + QuietFrames::kFramesPerWake - 1);
@@ -137,7 +99,7 @@ class WindowLink final : public platform::HostLink {
       SDL_SetWindowTitle(window_, "tarn");
       events_.Touched();
     }
-    if (quit_ || g_stop_requested.load(std::memory_order_relaxed)) {
+    if (quit_ || stop()) {
       quit_ = true;
       // The program's own way out (end screen, music stopped), then exit code 0.
       pc_->RequestQuit();
@@ -173,14 +135,7 @@ class WindowLink final : public platform::HostLink {
 
   // The program saves without a word; the window says where the file went.
   void OnFileWritten(std::string_view name, bool ok) override {
-    const std::string file(name);
-    if (ok) {
-      std::fprintf(stderr, "tarn: saved %s\n", file.c_str());
-      Notice("saved " + file);
-    } else {
-      std::fprintf(stderr, "tarn: could not save %s\n", file.c_str());
-      Notice("could not save " + file);
-    }
+    Notice(ReportFileWritten(name, ok));
   }
 
  private:
@@ -224,7 +179,9 @@ class WindowLink final : public platform::HostLink {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           MovePointer(e.button.x, e.button.y);
-          if (int button = DriverButton(e.button.button); button >= 0) {
+          if (int button = DriverButton(e.button.button);
+              button >= 0 && ButtonReaches(e.type == SDL_MOUSEBUTTONDOWN,
+                                           OnPicture(e.button.x, e.button.y, window_picture_))) {
             pc_->mouse.HostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
           }
           break;
@@ -294,13 +251,10 @@ class WindowLink final : public platform::HostLink {
     if (key != platform::Key::kNone) pc_->keyboard.PressKey(key, ModifiersFromSdl(mod));
   }
 
-  // One notch is one Up or Down keystroke; a touchpad's fractions add up to whole notches.
   void OnWheel(const SDL_MouseWheelEvent& e) {
     float notches = e.preciseY;
     if (e.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-    wheel_ += notches;
-    for (; wheel_ >= 1; wheel_ -= 1) pc_->keyboard.PressKey(platform::Key::kUp, {});
-    for (; wheel_ <= -1; wheel_ += 1) pc_->keyboard.PressKey(platform::Key::kDown, {});
+    wheel_.Turn(notches, pc_->keyboard);
   }
 
   void Notice(const std::string& text) {
@@ -407,7 +361,7 @@ class WindowLink final : public platform::HostLink {
   EventWatch events_;
   QuietFrames quiet_;
   std::int64_t notice_until_ns_ = 0;  // when the title bar's notice goes; 0: none shown
-  float wheel_ = 0;                   // notches turned but not yet sent
+  WheelKeys wheel_;
   std::unique_ptr<platform::Picture> shown_ = std::make_unique<platform::Picture>();
   StartupTrace trace_;
   platform::Machine* pc_ = nullptr;
@@ -443,37 +397,27 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
   audio.CloseUnused();
   trace.audio_ns = WallNs();
 
-  platform::MachineOptions options;
-  options.current_dir = ".";
-  options.audio_rate_hz = rate_hz;
-  options.environment = platform::MakeDosEnvironment(platform::ProcessVariable, rate_hz != 0);
-
-  StopSignals signals;
+  // A stop cuts the frame's sleep short.
+  StopSignals signals(/*interrupt_calls=*/true);
   WindowLink link(window, presenter, window_options.scale);
-  platform::Machine pc(link, options);
+  platform::Machine pc(link, HostMachineOptions(window_options.host, rate_hz));
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
   audio.Start(&pc.player);
   link.Attach(pc, trace);
-  try {
-    program(pc);
-    // A program that returns instead of exiting through DOS ends as DOS would end it.
-    pc.Exit(0);
-  } catch (const platform::ProcessExit& exit) {
-#ifdef TARN_HAVE_TERMINAL
-    // DOS left the end screen on the display; leave it in the terminal the window came from.
-    if (::isatty(STDOUT_FILENO)) {
-      std::fputs(AnsiScreen(pc, ColourModeFromEnvironment()).c_str(), stdout);
-      std::fflush(stdout);
-    }
-#endif
-    return exit.code;
+  const int code = RunToExit(pc, program);
+  // DOS left the end screen on the display; leave it in the terminal the window came from.
+  if (::isatty(STDOUT_FILENO)) {
+    std::fputs(AnsiScreen(pc, ColourModeFromEnvironment()).c_str(), stdout);
+    std::fflush(stdout);
   }
+  return code;
 }
 
 }  // namespace
 
 std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& window_options) {
+  IgnoreWriteSignals();
   StartupTrace trace;
   trace.enabled = TraceStartupWanted();
   // Stop signals are ours (they end the program through a frame); frames are paced by machine

@@ -4,17 +4,18 @@
 
 #include <optional>
 
-#include "host/headless/headless_host.h"
-#include "host/window/layout.h"
+#include "host/common/layout.h"
+#include "host/common/runtime.h"
 
 namespace tarn::host {
 
-// Runs the program in a window. Returns nothing when no display can be opened (the caller
-// falls back to another host), otherwise the exit code of the process.
 struct WindowOptions {
+  HostOptions host;
   ScaleMode scale = ScaleMode::kSharp;  // the start; Ctrl+F6 steps through the modes
 };
 
+// Runs the program in a window. Returns nothing when no display can be opened (the caller
+// falls back to another host), otherwise the exit code of the process.
 std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& options = {});
 
 }  // namespace tarn::host

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -120,25 +119,14 @@ bool IsPermissionRefusal(int error) {
   return error == EACCES || error == EPERM;
 }
 
-// Past a file size limit a write then fails with EFBIG instead of ending the process. Once for
-// the whole process, before its first write.
-void IgnoreFileSizeSignal() {
-  static const bool kIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
-  (void)kIgnored;
-}
-
 }  // namespace
 
 FileService::FileService(std::filesystem::path base_dir,
                          std::vector<std::filesystem::path> read_fallback_dirs)
-    : base_dir_(std::move(base_dir)), read_fallback_dirs_(std::move(read_fallback_dirs)) {
-  IgnoreFileSizeSignal();  // at the machine's start, before the program or the host writes
-}
+    : base_dir_(std::move(base_dir)), read_fallback_dirs_(std::move(read_fallback_dirs)) {}
 
 bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
                  bool flush_to_disk) {
-  IgnoreFileSizeSignal();
-
   const std::string target = path.string();
   struct stat existing {};
   const bool exists = ::lstat(target.c_str(), &existing) == 0;

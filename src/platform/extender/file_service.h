@@ -20,14 +20,13 @@ namespace tarn::platform {
 // a sticky folder holding another user's file), an existing writable file is emptied and written
 // in place instead. Never writes through a symbolic link (a link in the file's place is replaced)
 // and refuses a target that is neither a regular file nor a link (a folder, a FIFO, a device).
-// False on failure; never raises SIGXFSZ.
+// False on failure, a file size limit included, where the host has SIGXFSZ ignored (every host
+// does).
 bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
                  bool flush_to_disk);
 
 class FileService {
  public:
-  // Also has SIGXFSZ ignored for the whole process, so that every write past a file size
-  // limit, the host's too, fails with an error instead of ending it.
   explicit FileService(std::filesystem::path base_dir,
                        std::vector<std::filesystem::path> read_fallback_dirs = {});
 

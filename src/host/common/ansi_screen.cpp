@@ -1,4 +1,4 @@
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,8 +6,12 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+
+#include "platform/machine.h"
+#include "platform/vga/timing.h"
 
 namespace tarn::host {
 
@@ -50,6 +54,23 @@ class Pacer {
       ++resyncs_;
     }
     return due;
+  }
+
+  // The wall time at which the frame `pc` has just finished is due: at its own retrace, which a
+  // long step of the clock (a tune read from disk) may have passed already; the clock's time
+  // now would hold its picture back.
+  std::int64_t FrameDue(const platform::Machine& pc, std::int64_t wall_now_ns) {
+    return Due(FrameRetraceNs(pc), wall_now_ns);
+  }
+  static std::uint64_t FrameRetraceNs(const platform::Machine& pc) {
+    const std::uint64_t frame = pc.frame_count() > 0 ? pc.frame_count() - 1 : 0;
+    return platform::vga_timing::RetraceStartNs(frame);
+  }
+
+  // Pacing from the machine's start: its first retrace is due now, since nothing is gained by
+  // waiting a frame for the first picture.
+  void Start(const platform::Machine& pc, std::int64_t wall_ns) {
+    Start(std::max(pc.clock.now_ns(), platform::vga_timing::RetraceStartNs(0)), wall_ns);
   }
 
   std::int64_t offset_ns() const { return offset_ns_; }

@@ -1,4 +1,4 @@
-#include "host/window/audio_out.h"
+#include "host/common/sdl/audio_out.h"
 
 #include <dlfcn.h>
 

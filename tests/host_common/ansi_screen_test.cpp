@@ -1,26 +1,23 @@
 // The display as terminal cells on a fresh PC: which memory each row shows (start address,
 // split, row scan), the code pages, colours, blink and the pointer; and the escape sequences that
 // carry the cells, sending only what changed.
-#include "host/terminal/ansi_screen.h"
+#include "host/common/ansi_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "content/content_store.h"
-#include "mini_term.h"
 #include "platform/vga/timing.h"
+#include "support/mini_term.h"
+#include "support/scripted_host.h"
 
 namespace tarn::host {
 namespace {
 
 namespace crtc = platform::crtc;
 
-class NullHost final : public platform::HostLink {
- public:
-  void OnFrame(const platform::Picture&, bool) override {}
-  void OnInputWait() override {}
-};
+using NullHost = testing::ScriptedHost;
 
 class TerminalScreenTest : public ::testing::Test {
  protected:

@@ -1,0 +1,31 @@
+#include "host/common/runtime.h"
+
+#include <csignal>
+
+namespace tarn::host {
+
+platform::MachineOptions HostMachineOptions(const HostOptions& options,
+                                            std::uint32_t audio_rate_hz) {
+  platform::MachineOptions machine;
+  machine.current_dir = options.current_dir;
+  machine.read_fallback_dirs = options.read_fallback_dirs;
+  machine.audio_rate_hz = audio_rate_hz;
+  machine.environment = platform::MakeDosEnvironment(options.variables, audio_rate_hz != 0);
+  return machine;
+}
+
+int RunToExit(platform::Machine& pc, const ProgramEntry& program) {
+  try {
+    program(pc);
+    pc.Exit(0);
+  } catch (const platform::ProcessExit& exit) {
+    return exit.code;
+  }
+}
+
+void IgnoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace tarn::host
