@@ -305,7 +305,8 @@ TEST(Export, ReplacesOnlyItsOwnFilesNeverThroughALinkAndRefusesOtherKinds) {
       close(fds[0]);
       alarm(20);
       std::string why;
-      const bool ok = ExportContent(dir, &why, {.current_dir = ".", .data_dirs = {}, .pictures = false});
+      const bool ok =
+          ExportContent(dir, &why, {.current_dir = ".", .data_dirs = {}, .pictures = false});
       (void)!write(fds[1], why.data(), why.size());
       _exit(ok ? 0 : 1);
     }

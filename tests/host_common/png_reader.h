@@ -22,7 +22,8 @@ struct DecodedPng {
   std::vector<std::uint32_t> pixels;
 };
 
-// Enough of PNG for what WritePng and WriteRgbaPng make: no filters, no interlace; checks every chunk's CRC.
+// Enough of PNG for what WritePng and WriteRgbaPng make: no filters, no interlace; checks
+// every chunk's CRC.
 inline DecodedPng DecodePng(const std::string& file) {
   DecodedPng d;
   EXPECT_EQ(file.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "view/context.h"
 #include "support/scripted_host.h"
 #include "support/temp_dir.h"
+#include "view/context.h"
 
 namespace tarn::testing {
 
