@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -790,8 +791,14 @@ int Run(int argc, char** argv) {
   fs::path root = argv[1];
   fs::path dir = root / "src/content/data/logos";
   fs::create_directories(dir);
+  // Logos drawn by hand are their own source: never removed or drawn over.
+  std::set<std::string> handDrawn;
+  std::ifstream handList(root / "tools/logogen/hand_drawn.txt");
+  for (std::string line; std::getline(handList, line);)
+    if (!line.empty() && line[0] != '#') handDrawn.insert(line);
   for (auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".ASC") fs::remove(e.path());
+    if (e.path().extension() == ".ASC" && !handDrawn.count(e.path().filename().string()))
+      fs::remove(e.path());
 
   const Style singleStyles[] = {Style::Block, Style::Outline,  Style::Shade,
                                 Style::Slant, Style::Graffiti, Style::Round};
@@ -820,7 +827,7 @@ int Run(int argc, char** argv) {
   for (const Logo& l : logos) {
     std::string data;
     for (const auto& r : l.rows) data += r + "\r\n";
-    std::ofstream(dir / l.save, std::ios::binary) << data;
+    if (!handDrawn.count(l.save)) std::ofstream(dir / l.save, std::ios::binary) << data;
     names << l.display << " = " << l.save << "\n";
     std::printf("%-14s %-13s %s\n", l.display.c_str(), l.save.c_str(), StyleName(l.style));
   }
