@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -782,6 +783,16 @@ void WritePgm(const fs::path& file, const std::vector<std::string>& rows,
   }
 }
 
+// Logos drawn by hand are their own source: hand_drawn.txt names them, one save name a line,
+// and the generator neither removes nor rewrites them.
+std::set<std::string> HandDrawn(const fs::path& root) {
+  std::set<std::string> names;
+  std::ifstream in(root / "tools/logogen/hand_drawn.txt");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.insert(line);
+  return names;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: tarn_logogen <source root> [pgm dir]\n");
@@ -790,8 +801,10 @@ int Run(int argc, char** argv) {
   fs::path root = argv[1];
   fs::path dir = root / "src/content/data/logos";
   fs::create_directories(dir);
+  const std::set<std::string> handDrawn = HandDrawn(root);
   for (auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".ASC") fs::remove(e.path());
+    if (e.path().extension() == ".ASC" && !handDrawn.contains(e.path().filename().string()))
+      fs::remove(e.path());
 
   const Style singleStyles[] = {Style::Block, Style::Outline,  Style::Shade,
                                 Style::Slant, Style::Graffiti, Style::Round};
@@ -820,7 +833,7 @@ int Run(int argc, char** argv) {
   for (const Logo& l : logos) {
     std::string data;
     for (const auto& r : l.rows) data += r + "\r\n";
-    std::ofstream(dir / l.save, std::ios::binary) << data;
+    if (!handDrawn.contains(l.save)) std::ofstream(dir / l.save, std::ios::binary) << data;
     names << l.display << " = " << l.save << "\n";
     std::printf("%-14s %-13s %s\n", l.display.c_str(), l.save.c_str(), StyleName(l.style));
   }
