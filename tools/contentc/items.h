@@ -58,4 +58,19 @@ struct LogoItems {
 };
 LogoItems BuildLogos(const std::filesystem::path& data, Problems& problems);
 
+// logo_lettering.cpp: pairs of logos that draw the same lettering, a run of kSharedRun or more
+// identical characters in their art (blanks, one-character rules and fills and pure shading
+// are not lettering). Parts of one multi-part logo, whose name is drawn in one part only, are
+// compared with the solid and shade blocks taken as one ink as well.
+constexpr int kSharedRun = 12;
+struct SharedLettering {
+  std::string first, second;  // save names, in store order
+  int firstRow = 0, firstColumn = 0, secondRow = 0, secondColumn = 0;
+  std::string run;  // the longest shared run, in CP437, as the first logo draws it
+  bool partsOfOneLogo = false;
+  bool blocksAsOne = false;
+};
+std::vector<SharedLettering> FindSharedLettering(const LogoItems& items);
+std::string DescribePair(const SharedLettering& shared);  // one line, in UTF-8
+
 }  // namespace tarn::contentc
