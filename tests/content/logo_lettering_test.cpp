@@ -71,6 +71,10 @@ TEST(LogoLettering, SharedRunsOfLetteringAreFoundAndOthersAreNot) {
       {"a rule ending in a corner", std::string(14, '\xC4') + "\xBF",
        std::string(14, '\xC4') + "\xBF", 0},
       {"a sprinkle of stars", "\xFA    *     \xFA   *", "\xFA    *     \xFA   *", 0},
+      {"two shapes far apart", "\xDB\xDB\xDB\xDC     \xDC\xDB\xDB",
+       "\xDB\xDB\xDB\xDC     \xDC\xDB\xDB", 0},
+      {"strokes four blanks apart", "\xDB\xDB\xB0\xB0    \xDB\xDB\xB0\xB0",
+       "\xDB\xDB\xB0\xB0    \xDB\xDB\xB0\xB0", 1, 12},
       {"a big solid shape", "\xDF\xDF" + std::string(12, '\xDB'),
        "\xDF\xDF" + std::string(12, '\xDB'), 0},
   };

@@ -35,8 +35,11 @@ std::uint8_t Ink(std::uint8_t c) {
 
 // A window of kSharedRun characters is lettering when it starts and ends on a mark, at least
 // half of it is marks, and those are not one character drawn as a rule, a fill or a big solid
-// shape (one character at most three quarters of them) nor only shading.
+// shape (one character at most three quarters of them) nor only shading. It must change from
+// one character to another kLetteringChanges times (a plain edge or bar does not), and hold no
+// gap of kSpaceBetween blanks: marks that far apart are two shapes, not one stroke of a letter.
 constexpr int kLetteringChanges = 4;
+constexpr int kSpaceBetween = 5;
 
 bool Lettering(const std::uint8_t* window) {
   if (window[0] == ' ' || window[kSharedRun - 1] == ' ') return false;
@@ -52,7 +55,12 @@ bool Lettering(const std::uint8_t* window) {
   int commonest = 0;
   for (auto [mark, n] : marks) commonest = std::max(commonest, n);
   int changes = 0;
-  for (int i = 1; i < kSharedRun; ++i) changes += window[i] != window[i - 1];
+  int blanks = 0;
+  for (int i = 1; i < kSharedRun; ++i) {
+    changes += window[i] != window[i - 1];
+    blanks = window[i] == ' ' ? blanks + 1 : 0;
+    if (blanks >= kSpaceBetween) return false;
+  }
   return !onlyShade && 2 * count >= kSharedRun && 4 * commonest <= 3 * count &&
          changes >= kLetteringChanges;
 }
