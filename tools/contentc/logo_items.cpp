@@ -437,6 +437,13 @@ LogoItems BuildLogos(const std::filesystem::path& data, Problems& problems) {
   items.logoStore.insert(items.logoStore.end(), kColumns, ' ');
   items.logoStore.push_back(kCr);
   items.logoStore.push_back(kLf);
+  // Every logo in its own hand: no lettering drawn twice, in two logos or in two parts of one.
+  if (entries.size() == kLogoCount) {
+    for (const SharedLettering& shared : FindSharedLettering(items)) {
+      problems.Add("LogoStore", "logos/" + shared.first + " and logos/" + shared.second,
+                   "no two logos share lettering: " + DescribePair(shared));
+    }
+  }
   return items;
 }
 

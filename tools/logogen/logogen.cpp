@@ -783,6 +783,16 @@ void WritePgm(const fs::path& file, const std::vector<std::string>& rows,
   }
 }
 
+// Logos drawn by hand are their own source: hand_drawn.txt names them, one save name a line,
+// and the generator neither removes nor rewrites them.
+std::set<std::string> HandDrawn(const fs::path& root) {
+  std::set<std::string> names;
+  std::ifstream in(root / "tools/logogen/hand_drawn.txt");
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) names.insert(line);
+  return names;
+}
+
 int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: tarn_logogen <source root> [pgm dir]\n");
@@ -791,13 +801,9 @@ int Run(int argc, char** argv) {
   fs::path root = argv[1];
   fs::path dir = root / "src/content/data/logos";
   fs::create_directories(dir);
-  // Logos drawn by hand are their own source: never removed or drawn over.
-  std::set<std::string> handDrawn;
-  std::ifstream handList(root / "tools/logogen/hand_drawn.txt");
-  for (std::string line; std::getline(handList, line);)
-    if (!line.empty() && line[0] != '#') handDrawn.insert(line);
+  const std::set<std::string> handDrawn = HandDrawn(root);
   for (auto& e : fs::directory_iterator(dir))
-    if (e.path().extension() == ".ASC" && !handDrawn.count(e.path().filename().string()))
+    if (e.path().extension() == ".ASC" && !handDrawn.contains(e.path().filename().string()))
       fs::remove(e.path());
 
   const Style singleStyles[] = {Style::Block, Style::Outline,  Style::Shade,
@@ -827,7 +833,7 @@ int Run(int argc, char** argv) {
   for (const Logo& l : logos) {
     std::string data;
     for (const auto& r : l.rows) data += r + "\r\n";
-    if (!handDrawn.count(l.save)) std::ofstream(dir / l.save, std::ios::binary) << data;
+    if (!handDrawn.contains(l.save)) std::ofstream(dir / l.save, std::ios::binary) << data;
     names << l.display << " = " << l.save << "\n";
     std::printf("%-14s %-13s %s\n", l.display.c_str(), l.save.c_str(), StyleName(l.style));
   }
