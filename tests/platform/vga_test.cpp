@@ -377,14 +377,14 @@ TEST_F(VgaTest, ScanLinesOfATallCellPastTheGlyphAreBlank) {
   WriteCrtc(crtc::kMaxScanLine,
             static_cast<std::uint8_t>((pc.vga.crtc(crtc::kMaxScanLine) & ~0x1F) | 19));
   pc.mouse.Reset();
-  pc.mouse.HostMoveTo(2 * 8, 1 * 8);  // the pointer on column 2 of the second 16 lines
+  pc.mouse.HostMoveTo(2 * 8, 1 * 8);  // the pointer on column 2 of the second text row
   pc.mouse.ShowPointer();
   FinishFrame();
   FinishFrame();
   for (int y = 0; y < 400; ++y) {
     ASSERT_EQ(Pixel(8, y), Rgb(y % 20 < 16 ? 15 : 1)) << "line " << y;
     // Inverted, 1Fh shows as 68h.
-    const bool pointer = y / 16 == 1;
+    const bool pointer = y / 20 == 1;
     ASSERT_EQ(Pixel(16, y), Rgb(y % 20 < 16 ? (pointer ? 8 : 15) : (pointer ? 6 : 1)))
         << "line " << y;
   }

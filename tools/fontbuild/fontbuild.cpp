@@ -17,8 +17,8 @@
 //
 // The build does not run this program: its outputs are committed.
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
