@@ -110,8 +110,9 @@ std::string ShotContent::Json() const {
 }
 
 void CaptureShot(platform::Machine& pc, bool mazovia, const StateWriter& extra, ShotContent& shot) {
-  const auto& pixels = pc.vga.picture().pixels;
-  shot.pixels.assign(pixels.begin(), pixels.end());
+  const platform::Picture& picture = pc.vga.picture();
+  shot.pixels.assign(picture.pixels.begin(), picture.pixels.begin() + picture.size());
+  shot.width = picture.width;
   shot.text = ScreenText(pc, mazovia);
   StateJsonAround(pc, extra, shot.json_head, shot.json_tail);
   shot.played_seconds = pc.player.PlayedSecondsLater();
