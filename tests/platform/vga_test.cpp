@@ -76,7 +76,7 @@ class VgaTest : public PcTest {
   }
   std::uint32_t Pixel(int x, int y) const {
     return pc.vga.picture()
-        .pixels[static_cast<std::size_t>(y) * Picture::kWidth + static_cast<std::size_t>(x)];
+        .pixels[static_cast<std::size_t>(y) * Picture::kNarrowWidth + static_cast<std::size_t>(x)];
   }
   // Which of a cell's 16 scan lines are lit all across, one bit each; -1 when some line is
   // partly lit.
@@ -91,7 +91,7 @@ class VgaTest : public PcTest {
     return lines;
   }
   Probe ProbeLine(int y) const {
-    const auto* px = pc.vga.picture().pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth;
+    const auto* px = pc.vga.picture().row(y);
     int bits = 0;
     std::uint32_t lit = 0;
     for (int i = 0; i < 8; ++i) {

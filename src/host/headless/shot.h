@@ -23,9 +23,9 @@ using StateWriter = std::function<std::string()>;
 // What a shot shows, taken from the machine at the moment of the shot so that the files can be
 // made while the machine runs on.
 struct ShotContent {
-  std::vector<std::uint32_t> pixels;  // width x platform::Picture::kHeight
+  std::vector<std::uint32_t> pixels;            // width x platform::Picture::kHeight
   int width = platform::Picture::kNarrowWidth;  // 640, or 720 with 9-dot characters
-  std::string text;                   // ScreenText
+  std::string text;                             // ScreenText
   // The machine's state as JSON (registers, mouse, keyboard, player, the program's records), but
   // for the player's played seconds, which come once the mixing has caught up with the moment of
   // the shot.

@@ -10,7 +10,6 @@ namespace tarn::platform {
 struct Picture {
   static constexpr int kNarrowWidth = 640;
   static constexpr int kMaxWidth = 720;
-  static constexpr int kWidth = kNarrowWidth;  // TODO hosts: follow `width`
   static constexpr int kHeight = 400;
   int width = kNarrowWidth;
   std::array<std::uint32_t, kMaxWidth * kHeight> pixels{};
