@@ -454,5 +454,94 @@ TEST_F(AdapterTest, PaletteAndDacCallsGiveTheirRegisters) {
   EXPECT_EQ(pc.vga.attribute_register(attribute::kModeControl), 0x04);
 }
 
+// Pictures to look at, written only with TARN_ADAPTER_SHOTS set: 9-dot box lines, bright
+// backgrounds, 80 x 50, and a 160-column screen panned by cells and pixels.
+TEST_F(AdapterTest, PicturesToLookAt) {
+  if (std::getenv("TARN_ADAPTER_SHOTS") == nullptr) GTEST_SKIP() << "TARN_ADAPTER_SHOTS not set";
+  auto text = [&](int cell, const std::string& s, std::uint8_t attr) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      Put(cell + static_cast<int>(i), static_cast<std::uint8_t>(s[i]), attr);
+    }
+  };
+  auto box = [&](int row, int col, int w, int h, std::uint8_t attr, bool twin) {
+    const std::uint8_t hz = twin ? 0xCD : 0xC4, vt = twin ? 0xBA : 0xB3;
+    for (int x = 1; x < w - 1; ++x) {
+      Put(row * 80 + col + x, hz, attr);
+      Put((row + h - 1) * 80 + col + x, hz, attr);
+    }
+    for (int y = 1; y < h - 1; ++y) {
+      Put((row + y) * 80 + col, vt, attr);
+      Put((row + y) * 80 + col + w - 1, vt, attr);
+    }
+    Put(row * 80 + col, twin ? 0xC9 : 0xDA, attr);
+    Put(row * 80 + col + w - 1, twin ? 0xBB : 0xBF, attr);
+    Put((row + h - 1) * 80 + col, twin ? 0xC8 : 0xC0, attr);
+    Put((row + h - 1) * 80 + col + w - 1, twin ? 0xBC : 0xD9, attr);
+  };
+  // 9 dots: boxes, shades and blocks join; letters keep their gap.
+  NineDots();
+  box(2, 4, 30, 8, 0x1F, true);
+  box(4, 8, 22, 4, 0x1E, false);
+  text(5 * 80 + 10, "9-dot box lines join", 0x1E);
+  for (int x = 0; x < 80; ++x) {
+    Put(12 * 80 + x, static_cast<std::uint8_t>(0xB0 + x % 3), 0x4E);
+    Put(13 * 80 + x, 0xDB, 0x0C);
+    Put(14 * 80 + x, 0xDF, 0x2A);
+  }
+  text(16 * 80 + 2,
+       "ABCDEFGHIJ abcdefghij 0123456789 \xC4\xC4\xC4 letters leave the ninth dot dark", 0x07);
+  Frames(2);
+  Keep("look-nine-dots");
+  // Bright backgrounds: all 16, steady.
+  pc.video.SetMode3();
+  pc.video.SetCursorShape(0x20, 0);
+  pc.video.SetBlink(0);
+  for (int bg = 0; bg < 16; ++bg) {
+    for (int x = 0; x < 80; ++x) Put((bg + 4) * 80 + x, 0x20, static_cast<std::uint8_t>(bg << 4));
+    text((bg + 4) * 80 + 2, "background " + std::to_string(bg) + " with blink off: never blinks",
+         static_cast<std::uint8_t>(bg << 4 | (bg < 8 ? 0x0F : 0x00)));
+  }
+  text(80 + 2, "iCE colours: attribute bit 7 is the background's intensity", 0x0F);
+  Frames(2);
+  Keep("look-ice");
+  // 80 x 50.
+  pc.video.SetMode3();
+  pc.video.SetCursorShape(0x20, 0);
+  pc.video.LoadRomFont(VideoBios::RomFont::k8x8, 0);
+  for (int row = 0; row < 50; ++row) {
+    const std::string n = (row < 10 ? "0" : "") + std::to_string(row);
+    text(row * 80,
+         "row " + n +
+             ": The quick brown fox jumps over the lazy dog. \xDA\xC4\xC2\xC4\xBF \xB0\xB1\xB2\xDB",
+         static_cast<std::uint8_t>(row % 2 ? 0x1F : 0x0E));
+  }
+  Frames(2);
+  Keep("look-eighty-by-fifty");
+  // 160 columns from cell 40 on, panned 3 pixels more.
+  pc.video.SetMode3();
+  pc.video.SetCursorShape(0x20, 0);
+  WriteCrtc(crtc::kOffset, 80);
+  for (int row = 0; row < 60; ++row) {
+    for (int col = 0; col < 160; ++col) {
+      Put(row * 160 + col, col % 10 == 0 ? '|' : static_cast<std::uint8_t>('0' + col % 10),
+          static_cast<std::uint8_t>((col / 10) % 2 ? 0x1E : 0x07));
+    }
+    const std::string label = "row " + std::to_string(row) + " of a 160-column screen";
+    for (std::size_t i = 0; i < label.size(); ++i) {
+      Put(row * 160 + 41 + static_cast<int>(i), static_cast<std::uint8_t>(label[i]), 0x4F);
+    }
+  }
+  for (int col = 0; col < 160; col += 10) {
+    const std::string n = std::to_string(col);
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      Put(col + 1 + static_cast<int>(i), static_cast<std::uint8_t>(n[i]), 0x2F);
+    }
+  }
+  platform::SetDisplayStart(pc, 40);
+  WriteAttribute(attribute::kPelPanning, 3);
+  Frames(2);
+  Keep("look-wide-panned");
+}
+
 }  // namespace
 }  // namespace tarn::testing
