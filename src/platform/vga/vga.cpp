@@ -45,6 +45,16 @@ inline void Blit8(std::uint32_t* out, std::uint8_t bits, std::uint32_t fg, std::
 using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
 using Lanes8 = std::int32_t __attribute__((vector_size(32)));
 
+// Lanes of two vectors picked by constant indices (0-7 the first, 8-15 the second), in either
+// compiler's spelling.
+#if defined(__clang__)
+#define TARN_SHUFFLE8(a, b, i0, i1, i2, i3, i4, i5, i6, i7) \
+  __builtin_shufflevector(a, b, i0, i1, i2, i3, i4, i5, i6, i7)
+#else
+#define TARN_SHUFFLE8(a, b, i0, i1, i2, i3, i4, i5, i6, i7) \
+  __builtin_shuffle(a, b, Lanes8{i0, i1, i2, i3, i4, i5, i6, i7})
+#endif
+
 // A text row's cells, looked up once for all of its scan lines.
 struct NineDotRow {
   std::array<const std::uint8_t*, kPanCells> glyph{};
@@ -69,8 +79,7 @@ __attribute__((always_inline)) inline void NineDotCells(const NineDotRow& row, s
   next = row.bg[at] ^ (row.diff[at] & next);
   Pixels8 out = head;
   if constexpr (K > 0) {
-    out = __builtin_shuffle(tail, head,
-                            Lanes8{8 - K, 9 - K, 10 - K, 11 - K, 12 - K, 13 - K, 14 - K, 15 - K});
+    out = TARN_SHUFFLE8(tail, head, 8 - K, 9 - K, 10 - K, 11 - K, 12 - K, 13 - K, 14 - K, 15 - K);
   }
   std::memcpy(px + 8 * K, &out, sizeof out);
   if constexpr (K < 7) {
