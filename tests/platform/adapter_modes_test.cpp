@@ -523,7 +523,7 @@ TEST_F(AdapterTest, PicturesToLookAt) {
   WriteCrtc(crtc::kOffset, 80);
   for (int row = 0; row < 60; ++row) {
     for (int col = 0; col < 160; ++col) {
-      Put(row * 160 + col, col % 10 == 0 ? '|' : static_cast<std::uint8_t>('0' + col % 10),
+      Put(row * 160 + col, static_cast<std::uint8_t>(col % 10 == 0 ? '|' : '0' + col % 10),
           static_cast<std::uint8_t>((col / 10) % 2 ? 0x1E : 0x07));
     }
     const std::string label = "row " + std::to_string(row) + " of a 160-column screen";
