@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/headless/shot_writer.h"
 #include "platform/machine.h"
@@ -53,6 +54,28 @@ TEST(Shots, AreAsWideAsThePicture) {
   EXPECT_EQ(PngWidth(dir / "eight.png"), 640u);
   EXPECT_EQ(PngWidth(dir / "nine.png"), 720u);
   fs::remove_all(dir);
+}
+
+// The text of a shot has the rows the adapter shows, each a row pitch on from the last.
+TEST(Shots, TextHasTheRowsShownAtTheirPitch) {
+  QuietHost host;
+  platform::Machine pc(host, {});
+  pc.video.LoadRomFont(platform::VideoBios::RomFont::k8x8, 0);
+  pc.vga.SetCrtcRegister(platform::crtc::kOffset, 80);  // 160 columns
+  auto memory = pc.vga.memory();
+  memory[(49 * 160) * 2] = 'Z';
+  memory[(1 * 160) * 2] = 'Y';
+  platform::WaitFrame(pc);
+  const std::string text = host::ScreenText(pc, false);
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
+    lines.push_back(text.substr(from, at - from));
+  }
+  ASSERT_EQ(lines.size(), 50u + 1 + 50u);
+  EXPECT_EQ(lines[1][0], 'Y');
+  EXPECT_EQ(lines[49][0], 'Z');
+  EXPECT_EQ(lines[51].substr(0, 2), "07");
 }
 
 }  // namespace

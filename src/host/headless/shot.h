@@ -13,8 +13,9 @@
 
 namespace tarn::host {
 
-// The 25 rows at the display start through the font's code page, a blank line, then the 25
-// rows of attributes as hex pairs.
+// The rows the adapter shows (25 for the built-in pack, up to 50) from the display start, a row
+// pitch apart, through the font's code page, a blank line, then the same rows of attributes as
+// hex pairs.
 std::string ScreenText(const platform::Machine& pc, bool mazovia);
 
 // Extra fields a program adds to a shot's state (its records), as JSON members without braces.
