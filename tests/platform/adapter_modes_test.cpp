@@ -103,6 +103,13 @@ TEST_F(AdapterTest, TheFlipFlopAlternatesIndexAndDataAndAStatusReadResetsIt) {
   pc.vga.Out8(port::kAttributeWrite, 0x05);
   EXPECT_EQ(pc.vga.attribute_palette(2), 0x02);
   EXPECT_EQ(pc.vga.attribute_register(attribute::kOverscan), 0x05);
+  // A wait for the retrace is status reads too.
+  pc.vga.Out8(port::kAttributeWrite, 0x20 | 0x02);
+  platform::WaitFrame(pc);
+  pc.vga.Out8(port::kAttributeWrite, 0x20 | 0x11);
+  pc.vga.Out8(port::kAttributeWrite, 0x06);
+  EXPECT_EQ(pc.vga.attribute_palette(2), 0x02);
+  EXPECT_EQ(pc.vga.attribute_register(attribute::kOverscan), 0x06);
   // The sequencer and the miscellaneous output read back what was written.
   WriteSequencer(sequencer::kClockingMode, 0x00);
   pc.vga.Out8(port::kSequencerIndex, sequencer::kClockingMode);
@@ -190,8 +197,8 @@ TEST_F(AdapterTest, WhileThePaletteIsLoadedTheScreenShowsTheOverscanColour) {
   Frames(2);
   EXPECT_EQ(Pixel(3, 3), 0xAA0000u);
   EXPECT_EQ(Pixel(639, 399), 0xAA0000u);
-  pc.vga.Out8(port::kAttributeWrite, 0x01);  // data for index 1
-  pc.vga.Out8(port::kAttributeWrite, 0x20);  // the palette back to the display
+  // The waits read the status port, so the next write is an index: the palette back.
+  pc.vga.Out8(port::kAttributeWrite, 0x20);
   Frames(2);
   EXPECT_EQ(Pixel(3, 3), 0xFFFFFFu);
 }

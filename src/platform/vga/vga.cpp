@@ -275,6 +275,7 @@ std::uint64_t Vga::ReadsUntil(std::uint8_t bit, bool set) const {
 }
 
 void Vga::ReadStatusUntil(std::uint8_t bit, bool set) {
+  attribute_at_data_ = false;  // each of those reads resets the flip-flop, as In8 does
   for (;;) {
     const std::uint64_t reads = ReadsUntil(bit, set);
     if (clock_.SpendRepeated(cost::kPortAccess_ns, reads) == reads) return;
