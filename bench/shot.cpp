@@ -44,7 +44,7 @@ void BM_EncodeShotPng(benchmark::State& state) {
   const auto& pixels = m.pc.vga.picture().pixels;
   std::vector<std::uint8_t> file;
   for (auto _ : state) {
-    host::EncodePng(pixels, platform::Picture::kWidth, platform::Picture::kHeight, file);
+    host::EncodePng(pixels, platform::Picture::kNarrowWidth, platform::Picture::kHeight, file);
     benchmark::DoNotOptimize(file.data());
   }
   state.counters["png_bytes"] = static_cast<double>(file.size());

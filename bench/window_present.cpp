@@ -36,7 +36,7 @@ void PresentChangedFrame(benchmark::State& state, const char* driver) {
   } else {
     SDL_Texture* texture =
         SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                          tarn::platform::Picture::kWidth, tarn::platform::Picture::kHeight);
+                          tarn::platform::Picture::kNarrowWidth, tarn::platform::Picture::kHeight);
     auto picture = std::make_unique<tarn::platform::Picture>();
     const tarn::host::Rect r = tarn::host::FitPicture({width, height});
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
@@ -48,9 +48,9 @@ void PresentChangedFrame(benchmark::State& state, const char* driver) {
     std::uint32_t frame = 0;
     for (auto _ : state) {
       picture->pixels[frame++ % picture->pixels.size()] ^= 0x00FFFFFF;
-      const SDL_Rect band{0, 0, tarn::platform::Picture::kWidth, rows};
+      const SDL_Rect band{0, 0, tarn::platform::Picture::kNarrowWidth, rows};
       SDL_UpdateTexture(texture, &band, picture->pixels.data(),
-                        tarn::platform::Picture::kWidth * 4);
+                        tarn::platform::Picture::kNarrowWidth * 4);
       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
       if (bars.count > 0) SDL_RenderFillRects(renderer, fills, bars.count);
       SDL_RenderCopy(renderer, texture, nullptr, &dst);

@@ -85,6 +85,29 @@ TEST(PictureRect, WholeFactorsForIntegerTheFitOtherwise) {
   EXPECT_EQ(bars.rects[3], (Rect{1600, 140, 320, 800}));
 }
 
+// A 720 x 400 picture (9-dot characters) goes to 4:3 the same ways: whole factors near 1.35.
+TEST(PictureRect, NineDotPicturesByTheirOwnFactors) {
+  struct Case {
+    Size area;
+    Rect integer;
+    Size sharp_stage;
+  };
+  const Case cases[] = {
+      {{1280, 960}, {280, 280, 720, 400}, {720, 400}},      // 1 x 1: 2 x 2 is too wide
+      {{1440, 1080}, {360, 340, 720, 400}, {1440, 800}},    // 1 x 1: round(2 / 1.35) is 1
+      {{2880, 2160}, {0, 80, 2880, 2000}, {2880, 1600}},    // 4 x 5: 1.25, near 1.35
+      {{3840, 2160}, {480, 80, 2880, 2000}, {2880, 1600}},  // 4 x 5 again, within the height
+      {{700, 525}, {0, 0, 700, 525}, {720, 400}},           // too small: the 4:3 fit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.area.w) + "x" + std::to_string(c.area.h));
+    EXPECT_EQ(PictureRect(c.area, ScaleMode::kInteger, 720), c.integer);
+    EXPECT_EQ(PictureRect(c.area, ScaleMode::kSharp, 720), FitPicture(c.area));
+    const Rect fit = FitPicture(c.area);
+    EXPECT_EQ(SharpStage({fit.w, fit.h}, 720), c.sharp_stage);
+  }
+}
+
 TEST(ScaleMode, NamesRoundTripAndCycle) {
   for (ScaleMode mode : kScaleModes) EXPECT_EQ(ParseScaleMode(ScaleModeName(mode)), mode);
   EXPECT_EQ(ParseScaleMode("blurry"), std::nullopt);
@@ -106,6 +129,9 @@ TEST(WindowToGrid, MapsThroughTheBarsAndHoldsToThePicture) {
   EXPECT_EQ(WindowToGrid(1900, -40, picture), (GridPoint{639, 0}));
   EXPECT_EQ(WindowToGrid(5000, 5000, picture), (GridPoint{639, 199}));
   EXPECT_EQ(WindowToGrid(3, 3, Rect{}), (GridPoint{0, 0}));
+  // 50 rows make a grid of 400: the bottom pixel is on row 49.
+  EXPECT_EQ(WindowToGrid(1679, 1079, picture, 400), (GridPoint{639, 399}));
+  EXPECT_EQ(WindowToGrid(960, 540, picture, 400).y / 8, 25);
 }
 
 TEST(OnPicture, EdgesBelongToThePictureOnlyOnTheInside) {

@@ -17,6 +17,7 @@
 #include "app/program.h"
 #include "host/terminal/terminal_session.h"
 #include "pty_helper.h"
+#include "view/wrappers.h"
 #include "support/mini_term.h"
 #include "support/temp_dir.h"
 
@@ -216,6 +217,62 @@ TEST_F(TerminalHostTest, StopSignalEndsTheWayExitDoes) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   ExpectEndScreenAfterRestore();
+}
+
+// An 80 x 50 screen (the ROM's 8 x 8 font) with a mark on its first and last rows, on bright
+// backgrounds, shown for a second.
+int RunFiftyRowsHere() {
+  std::optional<int> code = RunTerminal([](platform::Machine& pc) {
+    pc.video.LoadRomFont(platform::VideoBios::RomFont::k8x8, 0);
+    pc.video.SetBlink(0);
+    auto memory = pc.vga.memory();
+    const std::string top = "first of fifty", bottom = "last of fifty";
+    for (std::size_t i = 0; i < top.size(); ++i) {
+      memory[i * 2] = static_cast<std::uint8_t>(top[i]);
+      memory[i * 2 + 1] = 0xF1;  // blue on bright white, steady
+    }
+    for (std::size_t i = 0; i < bottom.size(); ++i) {
+      memory[(49 * 80 + i) * 2] = static_cast<std::uint8_t>(bottom[i]);
+    }
+    for (int f = 0; f < 70; ++f) program::WaitFrame(pc);
+  });
+  return code ? *code : kDeclined;
+}
+
+TEST_F(TerminalHostTest, FiftyRowsNeedFiftyLinesElseOneLineSaysSo) {
+  {
+    Pty pty(80, 25);
+    ASSERT_TRUE(pty.ok());
+    const pid_t pid = testing::SpawnOnPty(pty, [] {
+      setenv("TERM", "xterm", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      return RunFiftyRowsHere();
+    });
+    ASSERT_TRUE(WaitForText(pty, "make the terminal 50 lines tall")) << screen_.Text();
+    EXPECT_EQ(screen_.Text().find("first of fifty"), std::string::npos);
+    const int status = testing::WaitDraining(pid, pty, output_, 20);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+  }
+  {
+    Pty pty(80, 50);
+    ASSERT_TRUE(pty.ok());
+    output_.clear();
+    screen_ = MiniTerm(80, 50);
+    const pid_t pid = testing::SpawnOnPty(pty, [] {
+      setenv("TERM", "xterm", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      return RunFiftyRowsHere();
+    });
+    ASSERT_TRUE(WaitForText(pty, "last of fifty")) << screen_.Text();
+    EXPECT_EQ(screen_.Row(0).substr(0, 14), "first of fifty");
+    EXPECT_EQ(screen_.Row(49).substr(0, 13), "last of fifty");
+    // The bright white background as SGR 107, never the blink attribute.
+    EXPECT_NE(output_.find(";107m"), std::string::npos);
+    EXPECT_EQ(output_.find("\x1b[5m"), std::string::npos);
+    EXPECT_EQ(output_.find(";5m"), std::string::npos);
+    const int status = testing::WaitDraining(pid, pty, output_, 20);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+  }
 }
 
 TEST_F(TerminalHostTest, DeclinesWithoutAUsableTerminalAndPrintsNothing) {

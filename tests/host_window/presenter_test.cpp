@@ -66,8 +66,8 @@ class SurfacePresenterTest : public ::testing::Test {
 
   static void Paint(Picture& picture, int first_row, int rows, std::uint32_t base) {
     for (int y = first_row; y < first_row + rows; ++y) {
-      for (int x = 0; x < Picture::kWidth; ++x) {
-        picture.pixels[static_cast<std::size_t>(y) * Picture::kWidth + x] =
+      for (int x = 0; x < Picture::kNarrowWidth; ++x) {
+        picture.pixels[static_cast<std::size_t>(y) * Picture::kNarrowWidth + x] =
             (base + static_cast<std::uint32_t>(x * 7 + y * 13)) & 0xFFFFFF;
       }
     }

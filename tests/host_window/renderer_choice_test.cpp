@@ -50,7 +50,7 @@ TEST(RendererChoice, AGpuIsADrmNodeOrNvidiasControlDevice) {
 }
 
 TEST(ChangedRows, TheBandFromTheFirstToTheLastDifferingRow) {
-  constexpr int kW = platform::Picture::kWidth;
+  constexpr int kW = platform::Picture::kNarrowWidth;
   constexpr int kH = platform::Picture::kHeight;
   struct Case {
     std::vector<int> pixels;  // indices changed in the second frame

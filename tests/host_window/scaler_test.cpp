@@ -16,8 +16,8 @@ using platform::Picture;
 std::unique_ptr<Picture> Stripes() {
   auto picture = std::make_unique<Picture>();
   for (int y = 0; y < Picture::kHeight; ++y) {
-    for (int x = 0; x < Picture::kWidth; ++x) {
-      picture->pixels[y * Picture::kWidth + x] = y % 2 == 0 ? 0xFFFFFF : 0;
+    for (int x = 0; x < Picture::kNarrowWidth; ++x) {
+      picture->pixels[y * Picture::kNarrowWidth + x] = y % 2 == 0 ? 0xFFFFFF : 0;
     }
   }
   return picture;
@@ -95,8 +95,8 @@ TEST(Scaler, SharpGivesEverySourceRowTheSameShareWithPureRowsBetweenBlends) {
     // Across: the blocks of a white column next to a black one blend only at their meeting.
     auto columns = std::make_unique<Picture>();
     for (int y = 0; y < Picture::kHeight; ++y) {
-      for (int x = 0; x < Picture::kWidth; ++x) {
-        columns->pixels[y * Picture::kWidth + x] = x % 2 == 0 ? 0xFFFFFF : 0;
+      for (int x = 0; x < Picture::kNarrowWidth; ++x) {
+        columns->pixels[y * Picture::kNarrowWidth + x] = x % 2 == 0 ? 0xFFFFFF : 0;
       }
     }
     const auto across = ScaleAll(scaler, *columns);
@@ -108,15 +108,15 @@ TEST(Scaler, SharpGivesEverySourceRowTheSameShareWithPureRowsBetweenBlends) {
       if (grey == 0 || grey == 255) ++pure_columns;
     }
     EXPECT_NEAR(white_columns, size.w / 2.0, size.w / 200.0);
-    EXPECT_GE(pure_columns, Picture::kWidth);
+    EXPECT_GE(pure_columns, Picture::kNarrowWidth);
   }
 }
 
 TEST(Scaler, BlendsWeighEachChannelApart) {
   auto picture = std::make_unique<Picture>();
   for (int y = 0; y < Picture::kHeight; ++y) {
-    for (int x = 0; x < Picture::kWidth; ++x) {
-      picture->pixels[y * Picture::kWidth + x] = y % 2 == 0 ? 0xFF00FF : 0x00FF00;
+    for (int x = 0; x < Picture::kNarrowWidth; ++x) {
+      picture->pixels[y * Picture::kNarrowWidth + x] = y % 2 == 0 ? 0xFF00FF : 0x00FF00;
     }
   }
   Scaler scaler;
@@ -151,8 +151,9 @@ TEST(Scaler, ScalingTheChangedBandGivesTheWholeNewFrame) {
       auto before = Stripes();
       auto after = Stripes();
       for (int y = band.first; y < band.first + band.count; ++y) {
-        for (int x = 0; x < Picture::kWidth; ++x) {
-          after->pixels[y * Picture::kWidth + x] = 0x00336699u + static_cast<std::uint32_t>(x);
+        for (int x = 0; x < Picture::kNarrowWidth; ++x) {
+          after->pixels[y * Picture::kNarrowWidth + x] =
+              0x00336699u + static_cast<std::uint32_t>(x);
         }
       }
       Scaler scaler;
@@ -189,6 +190,27 @@ TEST(Scaler, AnyWindowSizeDownToOnePixelIsSafe) {
       const auto untouched = std::count(window.begin(), window.end(), 0xDEADBEEF);
       EXPECT_EQ(untouched, static_cast<long>(window.size()) - r.w * r.h);
     }
+  }
+}
+
+// A scaler made for 640 given a 720-pixel picture scales all of it: its last column reaches the
+// right edge, and the result is that of a scaler made for 720.
+TEST(Scaler, FollowsThePicturesWidth) {
+  auto wide = std::make_unique<Picture>();
+  wide->width = Picture::kMaxWidth;
+  for (int y = 0; y < Picture::kHeight; ++y) {
+    for (int x = 0; x < wide->width; ++x) {
+      wide->pixels[static_cast<std::size_t>(y * wide->width + x)] = static_cast<std::uint32_t>(x);
+    }
+  }
+  for (ScaleMode mode : kScaleModes) {
+    Scaler scaler;
+    scaler.Configure({1440, 1080}, mode);
+    const auto out = ScaleAll(scaler, *wide);
+    EXPECT_EQ(out[1439], 719u);
+    Scaler made_for_720;
+    made_for_720.Configure({1440, 1080}, mode, Picture::kMaxWidth);
+    EXPECT_EQ(out, ScaleAll(made_for_720, *wide));
   }
 }
 

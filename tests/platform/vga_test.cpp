@@ -75,7 +75,7 @@ class VgaTest : public PcTest {
   }
   std::uint32_t Pixel(int x, int y) const {
     return pc.vga.picture()
-        .pixels[static_cast<std::size_t>(y) * Picture::kWidth + static_cast<std::size_t>(x)];
+        .pixels[static_cast<std::size_t>(y) * Picture::kNarrowWidth + static_cast<std::size_t>(x)];
   }
   // Which of a cell's 16 scan lines are lit all across, one bit each; -1 when some line is
   // partly lit.
@@ -90,7 +90,7 @@ class VgaTest : public PcTest {
     return lines;
   }
   Probe ProbeLine(int y) const {
-    const auto* px = pc.vga.picture().pixels.data() + static_cast<std::size_t>(y) * Picture::kWidth;
+    const auto* px = pc.vga.picture().row(y);
     int bits = 0;
     std::uint32_t lit = 0;
     for (int i = 0; i < 8; ++i) {
@@ -339,14 +339,14 @@ TEST_F(VgaTest, ScanLinesOfATallCellPastTheGlyphAreBlank) {
   WriteCrtc(crtc::kMaxScanLine,
             static_cast<std::uint8_t>((pc.vga.crtc(crtc::kMaxScanLine) & ~0x1F) | 19));
   pc.mouse.Reset();
-  pc.mouse.HostMoveTo(2 * 8, 1 * 8);  // the pointer on column 2 of the second 16 lines
+  pc.mouse.HostMoveTo(2 * 8, 1 * 8);  // the pointer on column 2 of the second text row
   pc.mouse.ShowPointer();
   FinishFrame();
   FinishFrame();
   for (int y = 0; y < 400; ++y) {
     ASSERT_EQ(Pixel(8, y), Rgb(y % 20 < 16 ? 15 : 1)) << "line " << y;
     // Inverted, 1Fh shows as 68h.
-    const bool pointer = y / 16 == 1;
+    const bool pointer = y / 20 == 1;
     ASSERT_EQ(Pixel(16, y), Rgb(y % 20 < 16 ? (pointer ? 8 : 15) : (pointer ? 6 : 1)))
         << "line " << y;
   }

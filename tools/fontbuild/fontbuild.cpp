@@ -2,6 +2,10 @@
 //
 //   tarn_fontbuild builtin <ter-u16b_ibm437.pcf.gz> <ter-u16b_unicode.pcf.gz> <out.f16>
 //       the adapter's built-in CP437 font (also used as the art font)
+//   tarn_fontbuild rom14 <ter-u14b_ibm437.pcf.gz> <ter-u14b_unicode.pcf.gz> <out.f14>
+//       the adapter's ROM 8 x 14 font, made the same way
+//   tarn_fontbuild rom8 <clB8x8.pcf.gz> <builtin_8x16.f16> <out.f08>
+//       the adapter's ROM 8 x 8 font: ASCII from Clean Bold 8 x 8, the rest drawn from the 8 x 16
 //   tarn_fontbuild text <art.f16> <out.f16>
 //       the art font with the 18 Mazovia positions holding our Polish letters
 //   tarn_fontbuild dissolve <out.bin>
@@ -12,13 +16,16 @@
 //       UTF-8 lines drawn with the font, Polish letters through Mazovia
 //
 // The build does not run this program: its outputs are committed.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pcf.h"
@@ -44,25 +51,45 @@ void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-bool Blank(const Font& f, int c) {
-  for (int j = 0; j < 16; ++j) {
-    if (f[static_cast<std::size_t>(16 * c + j)] != 0) return false;
+// A font of any height: 256 glyphs of `height` bytes.
+struct AnyFont {
+  int height;
+  std::vector<std::uint8_t> bytes;
+  explicit AnyFont(int h) : height(h), bytes(static_cast<std::size_t>(256 * h), 0) {}
+  std::uint8_t* Glyph(int c) { return bytes.data() + static_cast<std::size_t>(c * height); }
+  bool Blank(int c) const {
+    for (int j = 0; j < height; ++j) {
+      if (bytes[static_cast<std::size_t>(c * height + j)] != 0) return false;
+    }
+    return true;
+  }
+};
+
+void PutGlyph(AnyFont& f, int c, const CellGlyph& g) {
+  if (static_cast<int>(g.rows.size()) != f.height) {
+    throw std::runtime_error("the base font is not " + std::to_string(f.height) + " lines high");
+  }
+  std::copy(g.rows.begin(), g.rows.end(), f.Glyph(c));
+}
+
+// 00h, 20h and FFh blank and no others, as the adapter's fonts are.
+bool BlanknessRight(const AnyFont& f) {
+  for (int c = 0; c < 256; ++c) {
+    if (f.Blank(c) != (c == 0x00 || c == 0x20 || c == 0xFF)) {
+      std::fprintf(stderr, "glyph %02Xh: wrong blankness\n", c);
+      return false;
+    }
   }
   return true;
 }
 
-void PutGlyph(Font& f, int c, const CellGlyph& g) {
-  if (g.rows.size() != 16) throw std::runtime_error("the base font is not 16 lines high");
-  for (int j = 0; j < 16; ++j)
-    f[static_cast<std::size_t>(16 * c + j)] = g.rows[static_cast<std::size_t>(j)];
-}
-
-// Terminus' IBM437 file leaves 07h and 0Eh out and puts its missing-glyph box at 00h; the
+// Terminus' IBM437 files leave 07h and 0Eh out and put their missing-glyph box at 00h; the
 // bullet and the double note come from the same family's Unicode file, and 00h is blanked.
-int Builtin(const std::string& ibm437, const std::string& unicode, const std::string& out) {
+int Terminus(const std::string& ibm437, const std::string& unicode, int height,
+             const std::string& out) {
   PcfFont cp = ReadPcf(ibm437);
   PcfFont uni = ReadPcf(unicode);
-  Font f{};
+  AnyFont f(height);
   for (int c = 0; c < 256; ++c) {
     auto it = cp.glyphs.find(c);
     if (it != cp.glyphs.end()) PutGlyph(f, c, it->second);
@@ -73,16 +100,77 @@ int Builtin(const std::string& ibm437, const std::string& unicode, const std::st
     if (it == uni.glyphs.end()) throw std::runtime_error(unicode + ": lacks a needed glyph");
     PutGlyph(f, c, it->second);
   }
-  for (int j = 0; j < 16; ++j) f[static_cast<std::size_t>(j)] = 0;
-  for (int j = 0; j < 16; ++j) f[static_cast<std::size_t>(16 * 0xFF + j)] = 0;
+  std::fill_n(f.Glyph(0x00), height, 0);
+  std::fill_n(f.Glyph(0xFF), height, 0);
+  if (!BlanknessRight(f)) return 1;
+  WriteFile(out, f.bytes.data(), f.bytes.size());
+  return 0;
+}
+
+// Takes a glyph down to `keep` lines by dropping, one at a time, the line least different from a
+// neighbour (blank lines first, then those nearest the middle): accents stay apart from their
+// letters and strokes keep their shape.
+std::vector<std::uint8_t> KeepDistinctLines(const std::uint8_t* glyph, int lines, int keep) {
+  std::vector<std::uint8_t> rows(glyph, glyph + lines);
+  auto bits = [](unsigned v) { return __builtin_popcount(v); };
+  while (static_cast<int>(rows.size()) > keep) {
+    std::size_t drop = 0;
+    std::tuple<int, int, double> best{1 << 30, 0, 0.0};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      int cost = 1 << 30;
+      if (i > 0) cost = std::min(cost, bits(rows[i] ^ rows[i - 1]));
+      if (i + 1 < rows.size()) cost = std::min(cost, bits(rows[i] ^ rows[i + 1]));
+      const double from_middle =
+          std::abs(static_cast<double>(i) - static_cast<double>(rows.size()) / 2);
+      const std::tuple<int, int, double> key{cost, rows[i] == 0 ? 0 : 1, from_middle};
+      if (key < best) {
+        best = key;
+        drop = i;
+      }
+    }
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(drop));
+  }
+  return rows;
+}
+
+// The 8 x 8: ASCII letters, digits and signs from Clean Bold 8 x 8, drawn for that size; every
+// other glyph taken down from our 8 x 16 by a choice of its lines that keeps what matters.
+int Rom8(const std::string& clean, const std::string& font16, const std::string& out) {
+  const Font big = ReadF16(font16);
+  PcfFont ascii = ReadPcf(clean);
+  AnyFont f(8);
+  // Box drawing: the lines and their joins sit in lines 5-10 of the 8 x 16 and the rest only
+  // continues the verticals, so lines 3, 5-10 and 12 keep single and double lines apart.
+  constexpr int kBoxLines[8] = {3, 5, 6, 7, 8, 9, 10, 12};
   for (int c = 0; c < 256; ++c) {
-    if (Blank(f, c) != (c == 0x00 || c == 0x20 || c == 0xFF)) {
-      std::fprintf(stderr, "glyph %02Xh: wrong blankness\n", c);
-      return 1;
+    const std::uint8_t* g = big.data() + 16 * c;
+    std::uint8_t* o = f.Glyph(c);
+    for (int j = 0; j < 8; ++j) {
+      if (c >= 0xB3 && c <= 0xDA) {
+        o[j] = g[kBoxLines[j]];
+      } else if (c >= 0xB0 && c <= 0xB2) {
+        o[j] = g[j];  // the shades' pattern, whole
+      } else if (c >= 0xDB && c <= 0xDF) {
+        o[j] = g[2 * j];  // the blocks, halved evenly
+      }
+    }
+    if (c < 0xB0 || c > 0xDF) {
+      const std::vector<std::uint8_t> kept = KeepDistinctLines(g, 16, 8);
+      std::copy(kept.begin(), kept.end(), o);
     }
   }
-  WriteFile(out, f.data(), f.size());
+  for (int c = 0x21; c < 0x7F; ++c) {
+    auto it = ascii.glyphs.find(c);
+    if (it == ascii.glyphs.end()) throw std::runtime_error(clean + ": lacks an ASCII glyph");
+    PutGlyph(f, c, it->second);
+  }
+  if (!BlanknessRight(f)) return 1;
+  WriteFile(out, f.bytes.data(), f.bytes.size());
   return 0;
+}
+
+int Builtin(const std::string& ibm437, const std::string& unicode, const std::string& out) {
+  return Terminus(ibm437, unicode, 16, out);
 }
 
 int Text(const std::string& art, const std::string& out) {
@@ -269,6 +357,8 @@ int Write(const std::string& fontPath, const std::string& out,
 int Usage() {
   std::fprintf(stderr,
                "usage: tarn_fontbuild builtin <ibm437.pcf.gz> <unicode.pcf.gz> <out.f16>\n"
+               "       tarn_fontbuild rom14 <ibm437.pcf.gz> <unicode.pcf.gz> <out.f14>\n"
+               "       tarn_fontbuild rom8 <clB8x8.pcf.gz> <font.f16> <out.f08>\n"
                "       tarn_fontbuild text <art.f16> <out.f16>\n"
                "       tarn_fontbuild dissolve <out.bin>\n"
                "       tarn_fontbuild sheet <out.ppm> <font.f16>...\n"
@@ -284,6 +374,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.size() == 4 && args[0] == "builtin") return Builtin(args[1], args[2], args[3]);
+    if (args.size() == 4 && args[0] == "rom14") return Terminus(args[1], args[2], 14, args[3]);
+    if (args.size() == 4 && args[0] == "rom8") return Rom8(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "text") return Text(args[1], args[2]);
     if (args.size() == 2 && args[0] == "dissolve") return Dissolve(args[1]);
     if (args.size() >= 3 && args[0] == "sheet")

@@ -14,8 +14,6 @@ namespace tarn::host {
 namespace {
 
 constexpr std::uint32_t kCellsInMemory = platform::Vga::kMemoryBytes / 2;
-// 400 displayed scan lines over 25 rows: a terminal row stands for 16 of them.
-constexpr std::uint32_t kScanLinesPerRow = 16;
 
 std::uint32_t ToRgb(const platform::Vga::Rgb6& c) {
   auto up = [](std::uint8_t v) { return static_cast<std::uint32_t>((v << 2) | (v >> 4)); };
@@ -119,7 +117,7 @@ ColourMode ColourModeFromEnvironment() {
   return ColourModeFrom(std::getenv("COLORTERM"), std::getenv("TERM"));
 }
 
-void ScreenCells(const platform::Machine& pc, BlinkMode blink, CellGrid& out) {
+int ScreenCells(const platform::Machine& pc, BlinkMode blink, CellGrid& out) {
   const platform::Vga& vga = pc.vga;
   const auto memory = vga.memory();
   const std::uint32_t line_compare = vga.line_compare();
@@ -128,7 +126,12 @@ void ScreenCells(const platform::Machine& pc, BlinkMode blink, CellGrid& out) {
   const std::uint32_t cell_height = (vga.crtc(platform::crtc::kMaxScanLine) & 0x1Fu) + 1;
 
   std::array<std::uint32_t, 16> colours{};
-  for (unsigned i = 0; i < 16; ++i) colours[i] = ToRgb(vga.dac(vga.attribute_palette(i) & 0x3F));
+  for (unsigned i = 0; i < 16; ++i) colours[i] = ToRgb(vga.dac(vga.DacEntryOf(i)));
+  // With blink off, attribute bit 7 is the background's intensity: 16 steady backgrounds.
+  const bool blink_enabled = (vga.attribute_register(platform::attribute::kModeControl) &
+                              platform::attribute::kBlink) != 0;
+  const int rows = std::clamp(vga.rows_shown(), 1, kMaxScreenRows);
+  const std::uint32_t pitch = vga.row_pitch_cells();
   const auto page = TextFontLoaded(vga) ? content::CodePage::kMazovia : content::CodePage::kCp437;
   const std::array<bool, 256> blank = BlankGlyphs(vga.font());
 
@@ -136,11 +139,11 @@ void ScreenCells(const platform::Machine& pc, BlinkMode blink, CellGrid& out) {
   const int pointer_column = pc.mouse.x() / 8;
   const int pointer_row = pc.mouse.y() / 8;
 
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     // The row shows what the beam draws at its middle scan line: the cell row covering most of
-    // its height. So a row scan of 8 or more shows the next row, and 16 exactly one row on.
-    const std::uint32_t y =
-        static_cast<std::uint32_t>(row) * kScanLinesPerRow + kScanLinesPerRow / 2;
+    // its height. So a row scan of half a cell or more shows the next row, a whole cell exactly
+    // one row on.
+    const std::uint32_t y = static_cast<std::uint32_t>(row) * cell_height + cell_height / 2;
     std::uint32_t shifted = 0;
     std::uint32_t base = 0;
     if (y <= line_compare) {
@@ -150,7 +153,7 @@ void ScreenCells(const platform::Machine& pc, BlinkMode blink, CellGrid& out) {
       // Below the split the display restarts at cell 0, without the row scan.
       shifted = y - (line_compare + 1);
     }
-    const std::uint32_t first = base + shifted / cell_height * kScreenColumns;
+    const std::uint32_t first = base + shifted / cell_height * pitch;
     for (int column = 0; column < kScreenColumns; ++column) {
       const std::uint32_t cell = (first + static_cast<std::uint32_t>(column)) % kCellsInMemory;
       const std::uint8_t ch = memory[cell * 2];
@@ -158,14 +161,15 @@ void ScreenCells(const platform::Machine& pc, BlinkMode blink, CellGrid& out) {
       if (pointer && row == pointer_row && column == pointer_column) attr ^= 0x77;
       TermCell& t = out[static_cast<std::size_t>(row * kScreenColumns + column)];
       t.fg = colours[attr & 0x0F];
-      t.bg = colours[(attr >> 4) & 0x07];
-      const bool blinking = (attr & 0x80) != 0;
+      t.bg = colours[blink_enabled ? (attr >> 4) & 0x07 : attr >> 4];
+      const bool blinking = blink_enabled && (attr & 0x80) != 0;
       if (blinking && blink == BlinkMode::kHiddenPhase) t.fg = t.bg;
       t.glyph = (ch == 0x00 || ch == 0xFF || blank[ch]) ? U' ' : content::ToUnicode(page, ch);
       if (t.fg == t.bg) t.glyph = U' ';
       t.blink = blinking && blink == BlinkMode::kTerminal && t.glyph != U' ';
     }
   }
+  return rows;
 }
 
 std::string ColourParams(ColourMode mode, std::uint32_t rgb, bool background) {
@@ -228,8 +232,8 @@ void AnsiWriter::Cell(const TermCell& cell, std::string& out) {
   content::AppendUtf8(out, cell.glyph);
 }
 
-void AnsiWriter::Diff(const CellGrid* before, const CellGrid& now, std::string& out) {
-  for (int row = 0; row < kScreenRows; ++row) {
+void AnsiWriter::Diff(const CellGrid* before, const CellGrid& now, std::string& out, int rows) {
+  for (int row = 0; row < std::min(rows, kMaxScreenRows); ++row) {
     bool in_run = false;
     for (int column = 0; column < kScreenColumns; ++column) {
       const auto i = static_cast<std::size_t>(row * kScreenColumns + column);
@@ -252,10 +256,10 @@ void AnsiWriter::Diff(const CellGrid* before, const CellGrid& now, std::string& 
 
 std::string AnsiScreen(const platform::Machine& pc, ColourMode mode) {
   CellGrid cells;
-  ScreenCells(pc, BlinkMode::kTerminal, cells);
+  const int rows = ScreenCells(pc, BlinkMode::kTerminal, cells);
   AnsiWriter writer(mode);
   std::string out = "\x1b[0m";
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < kScreenColumns; ++column) {
       writer.Cell(cells[static_cast<std::size_t>(row * kScreenColumns + column)], out);
     }

@@ -41,20 +41,22 @@ Rect FitPicture(Size area) {
   return {(area.w - w) / 2, (area.h - h) / 2, w, h};
 }
 
-Rect PictureRect(Size area, ScaleMode mode) {
-  if (mode != ScaleMode::kInteger) return FitPicture(area);
-  const int most_x = area.w / 640, most_y = area.h / 400;
-  // Whole factors with y / x near 1.2, the stretch of a 640 x 400 frame to 4:3.
-  const int x = std::min(most_x, (most_y * 10 + 6) / 12);
-  const int y = std::min(most_y, (x * 12 + 5) / 10);
+Rect PictureRect(Size area, ScaleMode mode, int width) {
+  if (mode != ScaleMode::kInteger || width <= 0) return FitPicture(area);
+  const int most_x = area.w / width, most_y = area.h / 400;
+  // Whole factors with y / x near 3 width / 1600, the stretch of a width x 400 frame to 4:3
+  // (1.2 for 640, 1.35 for 720), each rounded.
+  const int x = std::min(most_x, (most_y * 3200 + 3 * width) / (6 * width));
+  const int y = std::min(most_y, (6 * width * x + 1600) / 3200);
   if (x < 1 || y < 1) return FitPicture(area);
-  const int w = 640 * x, h = 400 * y;
+  const int w = width * x, h = 400 * y;
   return {(area.w - w) / 2, (area.h - h) / 2, w, h};
 }
 
-Size SharpStage(Size picture) {
-  const int factor = std::max(1, std::min(picture.w / 640, picture.h / 400));
-  return {640 * factor, 400 * factor};
+Size SharpStage(Size picture, int width) {
+  width = std::max(width, 1);
+  const int factor = std::max(1, std::min(picture.w / width, picture.h / 400));
+  return {width * factor, 400 * factor};
 }
 
 Size DefaultWindowSize(Size usable) {
@@ -87,8 +89,8 @@ int Scale(int offset, int extent, int range) {
 }
 }  // namespace
 
-GridPoint WindowToGrid(int x, int y, Rect picture) {
-  return {Scale(x - picture.x, picture.w, 640), Scale(y - picture.y, picture.h, 200)};
+GridPoint WindowToGrid(int x, int y, Rect picture, int grid_height) {
+  return {Scale(x - picture.x, picture.w, 640), Scale(y - picture.y, picture.h, grid_height)};
 }
 
 bool OnPicture(int x, int y, Rect picture) {

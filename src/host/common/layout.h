@@ -34,15 +34,16 @@ inline constexpr Size kPreferredWindowSize{1280, 960};
 // The largest 4:3 rectangle inside `area`, centred; empty when the area is.
 Rect FitPicture(Size area);
 
-// Where the picture goes in `area` in a scaling mode: the 4:3 fit for sharp and stretch; for
-// integer, 640 x and 400 y by whole factors as near 4:3 as they come (x by round(y / 1.2) at
-// most, y by round(1.2 x) at most), centred, or the 4:3 fit when not even 1 x 1 fits.
-Rect PictureRect(Size area, ScaleMode mode);
+// Where a picture `width` pixels wide (640, or 720 with 9-dot characters) and 400 high goes in
+// `area` in a scaling mode: the 4:3 fit for sharp and stretch; for integer, width x and 400 y by
+// whole factors as near 4:3 as they come (for 640: x by round(y / 1.2) at most, y by
+// round(1.2 x) at most), centred, or the 4:3 fit when not even 1 x 1 fits.
+Rect PictureRect(Size area, ScaleMode mode, int width = 640);
 
-// The intermediate size of sharp scaling for a picture of size `picture`: 640 x 400 times the
+// The intermediate size of sharp scaling for a picture of size `picture`: width x 400 times the
 // largest whole factor that fits in it (at least 1). Nearest-neighbour to this size keeps
 // every source pixel the same whole size; linear filtering takes it the rest of the way.
-Size SharpStage(Size picture);
+Size SharpStage(Size picture, int width = 640);
 
 // The first window: 1280 x 960, or the largest 4:3 size that fits on a smaller screen's usable
 // area (unknown bounds, given as 0 x 0, leave the preferred size).
@@ -61,9 +62,10 @@ struct GridPoint {
   friend bool operator==(const GridPoint&, const GridPoint&) = default;
 };
 
-// A window point under the picture at `picture` as a point of the mouse driver's 640 x 200
-// grid; points on the bars are held to the nearest edge of the picture.
-GridPoint WindowToGrid(int x, int y, Rect picture);
+// A window point under the picture at `picture` as a point of the mouse driver's grid, 640
+// wide and `grid_height` high (200 for 25 rows, 400 for 50); points on the bars are held to the
+// nearest edge of the picture.
+GridPoint WindowToGrid(int x, int y, Rect picture, int grid_height = 200);
 
 // Whether a window point lies on the picture.
 bool OnPicture(int x, int y, Rect picture);

@@ -1,5 +1,6 @@
 #include "host/headless/shot.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string_view>
@@ -31,19 +32,24 @@ std::string ScreenText(const platform::Machine& pc, bool mazovia) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   const auto memory = pc.vga.memory();
   const unsigned start = pc.vga.latched_start_address();
+  // The rows the adapter shows (25, or 28, 43, 50 with other fonts), each a row pitch apart.
+  const int rows = std::clamp(pc.vga.rows_shown(), 1, 50);
+  const unsigned pitch = pc.vga.row_pitch_cells();
   auto byte_at = [&](int row, int column, int which) {
     const unsigned cell =
-        (start + static_cast<unsigned>(row * 80 + column)) % (platform::Vga::kMemoryBytes / 2);
+        (start + static_cast<unsigned>(row) * pitch + static_cast<unsigned>(column)) %
+        (platform::Vga::kMemoryBytes / 2);
     return memory[cell * 2 + static_cast<unsigned>(which)];
   };
   std::string text;
-  text.reserve(25 * (80 * 3 + 1) + 1 + 25 * (80 * 2 + 1));
-  for (int row = 0; row < 25; ++row) {
+  text.reserve(static_cast<std::size_t>(rows) * (80 * 3 + 1) + 1 +
+               static_cast<std::size_t>(rows) * (80 * 2 + 1));
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < 80; ++column) text += utf8[byte_at(row, column, 0)];
     text += '\n';
   }
   text += '\n';
-  for (int row = 0; row < 25; ++row) {
+  for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < 80; ++column) {
       const std::uint8_t attribute = byte_at(row, column, 1);
       text += kHex[attribute >> 4];
@@ -110,8 +116,9 @@ std::string ShotContent::Json() const {
 }
 
 void CaptureShot(platform::Machine& pc, bool mazovia, const StateWriter& extra, ShotContent& shot) {
-  const auto& pixels = pc.vga.picture().pixels;
-  shot.pixels.assign(pixels.begin(), pixels.end());
+  const platform::Picture& picture = pc.vga.picture();
+  shot.pixels.assign(picture.pixels.begin(), picture.pixels.begin() + picture.size());
+  shot.width = picture.width;
   shot.text = ScreenText(pc, mazovia);
   StateJsonAround(pc, extra, shot.json_head, shot.json_tail);
   shot.played_seconds = pc.player.PlayedSecondsLater();

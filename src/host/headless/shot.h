@@ -13,8 +13,9 @@
 
 namespace tarn::host {
 
-// The 25 rows at the display start through the font's code page, a blank line, then the 25
-// rows of attributes as hex pairs.
+// The rows the adapter shows (25 for the built-in pack, up to 50) from the display start, a row
+// pitch apart, through the font's code page, a blank line, then the same rows of attributes as
+// hex pairs.
 std::string ScreenText(const platform::Machine& pc, bool mazovia);
 
 // Extra fields a program adds to a shot's state (its records), as JSON members without braces.
@@ -23,8 +24,9 @@ using StateWriter = std::function<std::string()>;
 // What a shot shows, taken from the machine at the moment of the shot so that the files can be
 // made while the machine runs on.
 struct ShotContent {
-  std::vector<std::uint32_t> pixels;  // platform::Picture::kWidth x kHeight
-  std::string text;                   // ScreenText
+  std::vector<std::uint32_t> pixels;            // width x platform::Picture::kHeight
+  int width = platform::Picture::kNarrowWidth;  // 640, or 720 with 9-dot characters
+  std::string text;                             // ScreenText
   // The machine's state as JSON (registers, mouse, keyboard, player, the program's records), but
   // for the player's played seconds, which come once the mixing has caught up with the moment of
   // the shot.

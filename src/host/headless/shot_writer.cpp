@@ -17,7 +17,7 @@ ShotWriter::ShotWriter(std::filesystem::path dir, unsigned threads)
     threads_.emplace_back([this] {
       std::vector<ShotContent> ready(2);
       for (auto& shot : ready)
-        shot.pixels.resize(platform::Picture::kWidth * platform::Picture::kHeight);
+        shot.pixels.reserve(platform::Picture::kMaxWidth * platform::Picture::kHeight);
       {
         std::lock_guard lock(mutex_);
         for (auto& shot : ready) spare_.push_back(std::move(shot));
@@ -98,8 +98,7 @@ bool ShotWriter::EncodeNext(std::unique_lock<std::mutex>& lock) {
   const bool skip = failed_.load(std::memory_order_relaxed);
   lock.unlock();
   if (!skip) {
-    EncodePng(job.shot.pixels, platform::Picture::kWidth, platform::Picture::kHeight, job.png,
-              &job.error);
+    EncodePng(job.shot.pixels, job.shot.width, platform::Picture::kHeight, job.png, &job.error);
   }
   lock.lock();
   job.encoded = true;

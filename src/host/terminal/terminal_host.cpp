@@ -50,6 +50,12 @@ struct CloseAudioFirst {
 };
 #endif
 
+std::string TooSmallMessage(int rows, int terminal_rows) {
+  return "tarn: this screen is 80 x " + std::to_string(rows) + "; make the terminal " +
+         std::to_string(rows) + " lines tall to see it (it has " + std::to_string(terminal_rows) +
+         ")";
+}
+
 class TerminalLink final : public platform::HostLink {
  public:
   TerminalLink(TerminalSession& session, ColourMode mode) : session_(session), writer_(mode) {}
@@ -112,14 +118,23 @@ class TerminalLink final : public platform::HostLink {
     const std::uint64_t frame = pc_->frame_count() > 0 ? pc_->frame_count() - 1 : 0;
     const BlinkMode blink =
         (frame / 16) % 2 == 0 ? BlinkMode::kVisiblePhase : BlinkMode::kHiddenPhase;
-    ScreenCells(*pc_, blink, *next_);
+    const int rows = ScreenCells(*pc_, blink, *next_);
     out_.clear();
-    if (full) {
+    // A screen taller than the terminal (80 x 50 in 25 lines) would scroll into a garble: one
+    // line says what it needs instead, until the terminal is tall enough.
+    const int terminal_rows = rows > kScreenRows ? TerminalRows() : kMaxScreenRows;
+    const bool fits = rows <= terminal_rows;
+    if (!fits) {
+      if (drawn_ && shown_rows_ == -rows) return;
+      out_ = "\x1b[0m\x1b[2J\x1b[H";
+      out_ += TooSmallMessage(rows, terminal_rows);
+      writer_.ForgetState();
+    } else if (full || rows != shown_rows_) {
       out_ = "\x1b[0m\x1b[2J";
       writer_.ForgetState();
-      writer_.Diff(nullptr, *next_, out_);
+      writer_.Diff(nullptr, *next_, out_, rows);
     } else {
-      writer_.Diff(shown_.get(), *next_, out_);
+      writer_.Diff(shown_.get(), *next_, out_, rows);
     }
     if (!out_.empty() && !session_.Write(out_)) {
       // The terminal is gone: whatever was not shown must be sent whole once it is back.
@@ -127,7 +142,14 @@ class TerminalLink final : public platform::HostLink {
       return;
     }
     std::swap(shown_, next_);
+    shown_rows_ = fits ? rows : -rows;  // negative: the message is on the terminal
     drawn_ = true;
+  }
+
+  static int TerminalRows() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return kScreenRows;
+    return size.ws_row;
   }
 
   TerminalSession& session_;
@@ -137,6 +159,7 @@ class TerminalLink final : public platform::HostLink {
   std::unique_ptr<CellGrid> shown_ = std::make_unique<CellGrid>();
   std::unique_ptr<CellGrid> next_ = std::make_unique<CellGrid>();
   std::string out_;
+  int shown_rows_ = 0;
   bool drawn_ = false;
   platform::Machine* pc_ = nullptr;
   Pacer pacer_;

@@ -1,4 +1,4 @@
-// The terminal host: the 80 x 25 cells in the terminal the program was started from, with
+// The terminal host: the 80 x 25 (or 50) cells in the terminal the program was started from, with
 // colours and the code pages as Unicode, keys and mouse from the terminal, machine time kept in
 // step with wall time, sound through SDL's audio alone when it is built in.
 #pragma once

@@ -25,8 +25,8 @@
 // The page's side, in web_library.js.
 extern "C" {
 std::uint32_t tarn_web_audio_rate();
-void tarn_web_present(const std::uint32_t* pixels, int x, int y, int w, int h, int stage_w,
-                      int stage_h, int mode);
+void tarn_web_present(const std::uint32_t* pixels, int width, int x, int y, int w, int h,
+                      int stage_w, int stage_h, int mode);
 void tarn_web_resize(int* css_w, int* css_h, int* device_w, int* device_h);
 void tarn_web_download_file(const char* path, const char* name);
 void tarn_web_screenshot();
@@ -83,6 +83,9 @@ class WebLink final : public platform::HostLink {
       last_yield_ns_ = WallNsNow();
     }
     if (changed || !drawn_ || relayout_) {
+      // 9-dot characters came or went: the picture's place on the canvas moves.
+      if (picture.width != width_) relayout_ = true;
+      width_ = picture.width;
       if (relayout_) Relayout();
       shown_ = &picture;
       Present();
@@ -148,7 +151,7 @@ class WebLink final : public platform::HostLink {
 
   void Mouse(int css_x, int css_y, int pressed_button) {
     if (pc_ == nullptr) return;
-    const GridPoint p = WindowToGrid(css_x, css_y, css_picture_);
+    const GridPoint p = WindowToGrid(css_x, css_y, css_picture_, pc_->mouse.grid_height());
     pc_->mouse.HostMoveTo(p.x, p.y);
     if (pressed_button >= 0 && pressed_button <= 2 &&
         ButtonReaches(true, OnPicture(css_x, css_y, css_picture_))) {
@@ -176,8 +179,8 @@ class WebLink final : public platform::HostLink {
   void Relayout() {
     int css_w = 0, css_h = 0, dev_w = 0, dev_h = 0;
     tarn_web_resize(&css_w, &css_h, &dev_w, &dev_h);
-    device_picture_ = PictureRect({dev_w, dev_h}, scale_);
-    const Rect css = PictureRect({css_w, css_h}, scale_);
+    device_picture_ = PictureRect({dev_w, dev_h}, scale_, width_);
+    const Rect css = PictureRect({css_w, css_h}, scale_, width_);
     css_picture_ = css;
     relayout_ = false;
     drawn_ = false;
@@ -185,8 +188,8 @@ class WebLink final : public platform::HostLink {
 
   void Present() {
     const Rect& r = device_picture_;
-    const Size stage = SharpStage({r.w, r.h});
-    tarn_web_present(shown_->pixels.data(), r.x, r.y, r.w, r.h, stage.w, stage.h,
+    const Size stage = SharpStage({r.w, r.h}, width_);
+    tarn_web_present(shown_->pixels.data(), width_, r.x, r.y, r.w, r.h, stage.w, stage.h,
                      static_cast<int>(scale_));
     drawn_ = true;
   }
@@ -196,6 +199,7 @@ class WebLink final : public platform::HostLink {
   Pacer pacer_;
   ScaleMode scale_ = ScaleMode::kSharp;
   Rect device_picture_, css_picture_;
+  int width_ = platform::Picture::kNarrowWidth;
   std::int64_t last_yield_ns_ = 0;
   bool drawn_ = false;
   bool relayout_ = false;

@@ -6,7 +6,8 @@ mergeInto(LibraryManager.library, {
     init: function() {
       var t = window.tarn = window.tarn || {};
       t.canvas = document.getElementById('screen');
-      // The frame itself, 640 x 400, from which the canvas is scaled; screenshots come from it.
+      // The frame itself, 640 (or with 9-dot characters 720) x 400, from which the canvas is
+      // scaled; screenshots come from it.
       t.frame = document.createElement('canvas');
       t.frame.width = 640;
       t.frame.height = 400;
@@ -83,9 +84,13 @@ mergeInto(LibraryManager.library, {
   },
 
   // Scaling modes as in the window: 0 sharp, 1 integer, 2 stretch.
-  tarn_web_present: function(pixels, x, y, w, h, stageW, stageH, mode) {
+  tarn_web_present: function(pixels, width, x, y, w, h, stageW, stageH, mode) {
     var t = window.tarn;
-    var src = HEAPU8.subarray(pixels, pixels + 640 * 400 * 4);
+    if (t.frame.width !== width) {
+      t.frame.width = width;
+      t.image = t.frameCtx.createImageData(width, 400);
+    }
+    var src = HEAPU8.subarray(pixels, pixels + width * 400 * 4);
     var dst = t.image.data;
     // 0x00RRGGBB words, little-endian: B G R 0.
     for (var i = 0; i < dst.length; i += 4) {
@@ -99,7 +104,7 @@ mergeInto(LibraryManager.library, {
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, t.canvas.width, t.canvas.height);
     var source = t.frame;
-    if (mode === 0 && (stageW !== 640 || stageH !== 400) && (stageW !== w || stageH !== h)) {
+    if (mode === 0 && (stageW !== width || stageH !== 400) && (stageW !== w || stageH !== h)) {
       if (t.stage.width !== stageW || t.stage.height !== stageH) {
         t.stage.width = stageW;
         t.stage.height = stageH;

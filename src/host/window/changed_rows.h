@@ -15,11 +15,10 @@ struct RowSpan {
 };
 
 inline RowSpan ChangedRows(const platform::Picture& a, const platform::Picture& b) {
-  constexpr int kWidth = platform::Picture::kWidth;
-  constexpr std::size_t kRowBytes = kWidth * sizeof(a.pixels[0]);
-  auto same = [&](int row) {
-    return std::memcmp(&a.pixels[row * kWidth], &b.pixels[row * kWidth], kRowBytes) == 0;
-  };
+  // A picture of another width differs everywhere.
+  if (a.width != b.width) return {0, platform::Picture::kHeight};
+  const std::size_t row_bytes = static_cast<std::size_t>(a.width) * sizeof(a.pixels[0]);
+  auto same = [&](int row) { return std::memcmp(a.row(row), b.row(row), row_bytes) == 0; };
   int first = 0;
   while (first < platform::Picture::kHeight && same(first)) ++first;
   if (first == platform::Picture::kHeight) return {};

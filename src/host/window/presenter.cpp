@@ -55,13 +55,17 @@ class RendererPresenter final : public Presenter {
   }
 
   bool Upload(const platform::Picture& shown, RowSpan rows) override {
+    // The texture is as wide as the picture: 640, or 720 with 9-dot characters.
+    if (shown.width != width_) {
+      width_ = shown.width;
+      stage_.reset();
+      texture_.reset();
+    }
     if (!texture_) texture_ = MakeTexture();
     if (!texture_) return false;
-    constexpr int kWidth = platform::Picture::kWidth;
-    const SDL_Rect band{0, rows.first, kWidth, rows.count};
-    return SDL_UpdateTexture(texture_.get(), &band,
-                             &shown.pixels[static_cast<std::size_t>(rows.first) * kWidth],
-                             kWidth * static_cast<int>(sizeof(shown.pixels[0]))) == 0;
+    const SDL_Rect band{0, rows.first, width_, rows.count};
+    return SDL_UpdateTexture(texture_.get(), &band, shown.row(rows.first),
+                             width_ * static_cast<int>(sizeof(shown.pixels[0]))) == 0;
   }
 
   // A renderer draws the whole frame every time.
@@ -69,11 +73,11 @@ class RendererPresenter final : public Presenter {
     if (!texture_) return;
     const Size area = OutputSize();
     if (area.w <= 0 || area.h <= 0) return;
-    const Rect r = PictureRect(area, mode);
+    const Rect r = PictureRect(area, mode, width_);
     FillBars(renderer_.get(), area, r);
     SDL_Texture* source = mode == ScaleMode::kSharp ? SharpSource({r.w, r.h}) : texture_.get();
     SDL_SetTextureScaleMode(texture_.get(), source == texture_.get() && mode == ScaleMode::kSharp &&
-                                                    Size{r.w, r.h} != SharpStage({r.w, r.h})
+                                                    Size{r.w, r.h} != SharpStage({r.w, r.h}, width_)
                                                 ? SDL_ScaleModeLinear
                                                 : SDL_ScaleModeNearest);
     const SDL_Rect dst = ToSdl(r);
@@ -92,7 +96,7 @@ class RendererPresenter final : public Presenter {
   TexturePtr MakeTexture() {
     // XRGB8888 is the picture's own 0x00RRGGBB word, so frames upload without conversion.
     TexturePtr texture(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, platform::Picture::kWidth,
+                                         SDL_TEXTUREACCESS_STREAMING, width_,
                                          platform::Picture::kHeight));
     if (texture) SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
     return texture;
@@ -102,8 +106,8 @@ class RendererPresenter final : public Presenter {
   // from which the last step filters. At a multiple of 1, or when the multiple is the picture
   // itself, the frame is its own stage.
   SDL_Texture* SharpSource(Size picture) {
-    const Size stage = SharpStage(picture);
-    if (stage == picture || stage == Size{platform::Picture::kWidth, platform::Picture::kHeight}) {
+    const Size stage = SharpStage(picture, width_);
+    if (stage == picture || stage == Size{width_, platform::Picture::kHeight}) {
       return texture_.get();
     }
     SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
@@ -123,6 +127,7 @@ class RendererPresenter final : public Presenter {
   TexturePtr texture_;
   TexturePtr stage_;
   Size stage_size_;
+  int width_ = platform::Picture::kNarrowWidth;
   const char* name_ = "renderer";
 };
 
@@ -174,9 +179,11 @@ class SurfacePresenter final : public Presenter {
       return;
     }
     const Size area{surface->w, surface->h};
-    const Rect r = PictureRect(area, mode);
-    if (surface != surface_ || area != area_ || mode != mode_ || scaler_.size() != Size{r.w, r.h}) {
-      scaler_.Configure({r.w, r.h}, mode);
+    const Rect r = PictureRect(area, mode, picture_->width);
+    if (surface != surface_ || area != area_ || mode != mode_ || scaler_.size() != Size{r.w, r.h} ||
+        picture_->width != width_) {
+      scaler_.Configure({r.w, r.h}, mode, picture_->width);
+      width_ = picture_->width;
       surface_ = surface;
       area_ = area;
       mode_ = mode;
@@ -214,6 +221,7 @@ class SurfacePresenter final : public Presenter {
   const SDL_Surface* surface_ = nullptr;
   Size area_;
   ScaleMode mode_ = ScaleMode::kSharp;
+  int width_ = platform::Picture::kNarrowWidth;
   const platform::Picture* picture_ = nullptr;
   RowSpan pending_;
   std::future<void> touching_;

@@ -6,7 +6,6 @@
 namespace tarn::host {
 namespace {
 
-constexpr int kWidth = platform::Picture::kWidth;
 constexpr int kHeight = platform::Picture::kHeight;
 
 // Both pixels' channels weighed at once, red and blue in one word and green in another.
@@ -75,11 +74,13 @@ std::vector<Scaler::Tap> Scaler::Taps(int source, int out, ScaleMode mode, int f
   return taps;
 }
 
-void Scaler::Configure(Size size, ScaleMode mode) {
+void Scaler::Configure(Size size, ScaleMode mode, int width) {
   size_ = {std::max(size.w, 0), std::max(size.h, 0)};
-  const Size stage = SharpStage(size_);
-  const int factor = stage.w / kWidth;
-  columns_ = Taps(kWidth, size_.w, mode, factor);
+  mode_ = mode;
+  width_ = width;
+  const Size stage = SharpStage(size_, width);
+  const int factor = stage.w / width;
+  columns_ = Taps(width, size_.w, mode, factor);
   rows_ = Taps(kHeight, size_.h, mode, factor);
   columns_blend_ =
       std::any_of(columns_.begin(), columns_.end(), [](const Tap& t) { return t.weight != 0; });
@@ -110,7 +111,7 @@ const std::uint32_t* Scaler::Line(const platform::Picture& picture, int row) {
   next_line_ ^= 1;
   line_row_[slot] = row;
   std::uint32_t* out = lines_[slot].data();
-  const std::uint32_t* src = &picture.pixels[static_cast<std::size_t>(row) * kWidth];
+  const std::uint32_t* src = picture.row(row);
   const Tap* taps = columns_.data();
   const int w = size_.w;
   if (!columns_blend_) {
@@ -126,6 +127,7 @@ const std::uint32_t* Scaler::Line(const platform::Picture& picture, int row) {
 
 void Scaler::Scale(const platform::Picture& picture, RowSpan out, std::uint32_t* dst,
                    std::ptrdiff_t pitch) {
+  if (picture.width != width_) Configure(size_, mode_, picture.width);
   // The picture's pixels may have changed since the cached lines were made.
   line_row_[0] = line_row_[1] = -1;
   const int w = size_.w;

@@ -19,8 +19,9 @@ namespace tarn::host {
 
 class Scaler {
  public:
-  // Makes the tables for a picture drawn at `size` (its rectangle in the window) in `mode`.
-  void Configure(Size size, ScaleMode mode);
+  // Makes the tables for a picture `width` pixels wide drawn at `size` (its rectangle in the
+  // window) in `mode`. A picture of another width given to Scale makes them again.
+  void Configure(Size size, ScaleMode mode, int width = platform::Picture::kNarrowWidth);
   Size size() const { return size_; }
 
   // The output rows that take pixels from the picture rows `rows`.
@@ -43,6 +44,8 @@ class Scaler {
   const std::uint32_t* Line(const platform::Picture& picture, int row);
 
   Size size_;
+  ScaleMode mode_ = ScaleMode::kSharp;
+  int width_ = platform::Picture::kNarrowWidth;
   std::vector<Tap> columns_, rows_;
   bool columns_blend_ = false;
   std::vector<std::uint32_t> lines_[2];

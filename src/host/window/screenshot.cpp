@@ -38,8 +38,8 @@ std::optional<std::filesystem::path> SaveScreenshot(const std::filesystem::path&
       return std::nullopt;
     }
     ::close(fd);
-    if (!WritePng(path, std::span<const std::uint32_t>(picture.pixels), platform::Picture::kWidth,
-                  platform::Picture::kHeight, error)) {
+    if (!WritePng(path, std::span<const std::uint32_t>(picture.pixels.data(), picture.size()),
+                  picture.width, platform::Picture::kHeight, error)) {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
       return std::nullopt;

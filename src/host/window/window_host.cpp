@@ -122,10 +122,14 @@ class WindowLink final : public platform::HostLink {
 
   // Only the rows that differ go to the texture.
   void Upload(const platform::Picture& picture, RowSpan rows) {
-    constexpr int kWidth = platform::Picture::kWidth;
-    const std::size_t offset = static_cast<std::size_t>(rows.first) * kWidth;
+    const std::size_t offset = static_cast<std::size_t>(rows.first) * picture.width;
+    if (picture.width != shown_->width) {
+      // 9-dot characters came or went: the picture's place in the window may move.
+      shown_->width = picture.width;
+      UpdateWindowRect();
+    }
     std::memcpy(&shown_->pixels[offset], &picture.pixels[offset],
-                static_cast<std::size_t>(rows.count) * kWidth * sizeof(picture.pixels[0]));
+                static_cast<std::size_t>(rows.count) * picture.width * sizeof(picture.pixels[0]));
     uploaded_ = presenter_.Upload(*shown_, rows);
     need_present_ = true;
   }
@@ -280,7 +284,7 @@ class WindowLink final : public platform::HostLink {
     mouse_x_ = x;
     mouse_y_ = y;
     mouse_inside_ = true;
-    const GridPoint p = WindowToGrid(x, y, window_picture_);
+    const GridPoint p = WindowToGrid(x, y, window_picture_, pc_->mouse.grid_height());
     pc_->mouse.HostMoveTo(p.x, p.y);
   }
 
@@ -305,7 +309,7 @@ class WindowLink final : public platform::HostLink {
       out_w = w;
       out_h = h;
     }
-    const Rect r = PictureRect({out_w, out_h}, scale_);
+    const Rect r = PictureRect({out_w, out_h}, scale_, shown_->width);
     auto to_window = [](int v, int window, int out) {
       return static_cast<int>(static_cast<std::int64_t>(v) * window / out);
     };

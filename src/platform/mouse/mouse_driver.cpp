@@ -7,12 +7,14 @@ namespace tarn::platform {
 bool MouseDriver::Reset() {
   clock_.Spend(cost::kServiceCall_ns);
   if (!present_) return false;
+  // The grid takes the rows the adapter shows now, as a driver reads them at its reset.
+  grid_height_ = std::clamp(vga_.rows_shown(), 1, 400) * 8;
   x_ = 320;
-  y_ = 100;
+  y_ = grid_height_ / 2;
   min_x_ = 0;
   max_x_ = 639;
   min_y_ = 0;
-  max_y_ = 199;
+  max_y_ = grid_height_ - 1;
   show_count_ = -1;
   presses_ = {};
   releases_ = {};
@@ -80,7 +82,7 @@ void MouseDriver::SetVerticalRange(std::uint16_t least, std::uint16_t greatest) 
 void MouseDriver::HostMoveTo(int x, int y) {
   if (!present_) return;
   host_x_ = std::clamp(x, 0, 639);
-  host_y_ = std::clamp(y, 0, 199);
+  host_y_ = std::clamp(y, 0, grid_height_ - 1);
   // Text mode moves the pointer a whole cell at a time.
   x_ = host_x_ & ~7;
   y_ = host_y_ & ~7;

@@ -1,5 +1,6 @@
-// The mouse driver (interrupt 33h) on the 640 x 200 grid of text mode: 8 x 8 points to a cell,
-// positions reported as multiples of 8 unless a range holds them elsewhere. Without a driver
+// The mouse driver (interrupt 33h) on the grid of text mode: 8 x 8 points to a cell, 640 wide and
+// 8 points for each row the adapter shows at the reset (200 for 25 rows, 400 for 50), positions
+// reported as multiples of 8 unless a range holds them elsewhere. Without a driver
 // every function leaves the registers as passed, so the queries count nothing.
 #pragma once
 
@@ -35,7 +36,7 @@ class MouseDriver {
   void SetHorizontalRange(std::uint16_t least, std::uint16_t greatest);  // function 7
   void SetVerticalRange(std::uint16_t least, std::uint16_t greatest);    // function 8
 
-  // Host side: the pointer at a point of the 640 x 200 grid, and button changes there.
+  // Host side: the pointer at a point of the grid, and button changes there.
   void HostMoveTo(int x, int y);
   void HostButton(int button, bool pressed);
 
@@ -45,6 +46,7 @@ class MouseDriver {
   int show_count() const { return show_count_; }
   std::uint16_t buttons_held() const { return held_; }
   bool pointer_shown() const { return present_ && show_count_ >= 0; }
+  int grid_height() const { return grid_height_; }
 
  private:
   void Clamp();
@@ -57,6 +59,7 @@ class MouseDriver {
   int x_ = 320;
   int y_ = 100;
   int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
+  int grid_height_ = 200;
   int show_count_ = -1;  // hidden until shown once after a reset
   std::uint16_t held_ = 0;
   std::array<MouseButtonInfo, kButtons> presses_{};
