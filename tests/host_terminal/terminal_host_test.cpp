@@ -17,9 +17,9 @@
 #include "app/program.h"
 #include "host/terminal/terminal_session.h"
 #include "pty_helper.h"
-#include "view/wrappers.h"
 #include "support/mini_term.h"
 #include "support/temp_dir.h"
+#include "view/wrappers.h"
 
 namespace tarn::host {
 namespace {
