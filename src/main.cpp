@@ -14,6 +14,7 @@
 #include "app/driver.h"
 #include "app/program.h"
 #include "content/content_store.h"
+#include "host/common/art_export.h"
 #include "host/common/export.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -33,7 +34,7 @@ namespace {
 constexpr const char* kSynopsis =
     "usage: tarn [--terminal] [--scale MODE]\n"
     "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS]\n"
-    "       tarn --export DIR\n"
+    "       tarn --export DIR [PATH]\n"
     "       tarn --help | --version\n";
 constexpr const char* kDetails =
     "\n"
@@ -47,6 +48,8 @@ constexpr const char* kDetails =
     "  --audio FILE.wav       write the music a headless run plays\n"
     "  --time-limit SECONDS   end a headless run after this much machine time (600)\n"
     "  --export DIR           write every content item in forms people and art tools open\n"
+    "  --export DIR PATH      write each art file of PATH (a file or a folder) as NAME.png and\n"
+    "                         NAME.bin (binary text with SAUCE) under DIR, in PATH's layout\n"
     "  --help                 show this and exit\n"
     "  --version              show the version and licence and exit\n"
     "\n"
@@ -160,6 +163,20 @@ void RunViewer(tarn::platform::Machine& pc) {
   tarn::program::ProgramDriver();
 }
 
+int ExportArtFiles(const std::filesystem::path& out_dir, const std::filesystem::path& source) {
+  tarn::host::ArtExportSummary summary;
+  std::string error;
+  const bool ok = tarn::host::ExportArt(out_dir, source, summary, error);
+  for (const std::string& why : summary.errors) std::fprintf(stderr, "tarn: %s\n", why.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "tarn: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("tarn: wrote %d files to %s: %d art files as .png and .bin, %zu unreadable\n",
+              summary.files, out_dir.c_str(), summary.pieces, summary.errors.size());
+  return summary.errors.empty() ? 0 : 1;
+}
+
 enum Option {
   kHelp = 'h',
   kVersionOption = 256,
@@ -253,7 +270,12 @@ int main(int argc, char** argv) {
         return Usage("unknown option \"" + arg + "\"");
     }
   }
-  if (optind < argc) return Usage("unexpected argument \"" + std::string(argv[optind]) + "\"");
+  // Only the export takes a path: the art to write out.
+  const bool art_export = export_dir && optind + 1 == argc;
+  const int first_extra = optind + (art_export ? 1 : 0);
+  if (first_extra < argc) {
+    return Usage("unexpected argument \"" + std::string(argv[first_extra]) + "\"");
+  }
   if (help) {
     std::fputs(kSynopsis, stdout);
     std::fputs(kDetails, stdout);
@@ -292,6 +314,7 @@ int main(int argc, char** argv) {
   const tarn::platform::JoiningThread decoder =
       export_dir ? tarn::platform::JoiningThread() : tarn::platform::PrepareModuleDecoder();
   tarn::platform::SetDefaultReadFallbackDirs(DataDirs());
+  if (art_export) return ExportArtFiles(*export_dir, argv[optind]);
   if (export_dir) {
     std::string error;
     tarn::host::ExportSummary summary;
