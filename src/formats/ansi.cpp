@@ -60,7 +60,9 @@ class AnsiReader {
           column_ = 0;
           break;
         case '\t':
-          column_ = std::min((column_ / 8 + 1) * 8, canvas_.width() - 1);
+          // To the next multiple of 8, as the console's spaces would go, wrapping at the end.
+          column_ = (column_ / 8 + 1) * 8;
+          if (column_ >= canvas_.width()) EndOfLine();
           break;
         case '\b':
           column_ = std::max(column_ - 1, 0);
@@ -88,13 +90,15 @@ class AnsiReader {
     } else {
       canvas_.Put(row_, column_, cell);
     }
-    if (++column_ >= canvas_.width()) {
-      if (wrap_) {
-        column_ = 0;
-        ++row_;
-      } else {
-        column_ = canvas_.width() - 1;
-      }
+    if (++column_ >= canvas_.width()) EndOfLine();
+  }
+
+  void EndOfLine() {
+    if (wrap_) {
+      column_ = 0;
+      ++row_;
+    } else {
+      column_ = canvas_.width() - 1;
     }
   }
 
@@ -209,9 +213,18 @@ class AnsiReader {
   // Skips the escape sequence that starts at data[at]; returns the index of its last byte.
   std::size_t Escape(Bytes data, std::size_t at) {
     if (at + 1 >= data.size()) return at;
-    if (data[at + 1] != '[') {
+    const std::uint8_t kind = data[at + 1];
+    if (kind == 'P' || kind == ']' || kind == 'X' || kind == '^' || kind == '_') {
+      // A control string (sixel pictures, window titles): up to ESC \ or, for titles, BEL.
+      for (std::size_t i = at + 2; i < data.size(); ++i) {
+        if (data[i] == 0x07 && kind == ']') return i;
+        if (data[i] == kEsc && i + 1 < data.size() && data[i + 1] == '\\') return i + 1;
+      }
+      return data.size() - 1;
+    }
+    if (kind != '[') {
       // A two-byte escape (ESC 7, ESC M, ...) does nothing to a picture.
-      return data[at + 1] >= 0x20 && data[at + 1] < 0x7F ? at + 1 : at;
+      return kind >= 0x20 && kind < 0x7F ? at + 1 : at;
     }
     std::array<int, kMaxParams> params{};
     int count = 0;
@@ -225,7 +238,7 @@ class AnsiReader {
           params[count] = std::min(params[count] * 10 + (b - '0'), kParamLimit);
         }
         digits = true;
-      } else if (b == ';') {
+      } else if (b == ';' || b == ':') {
         ++count;
         digits = false;
       } else if (b >= 0x3C && b <= 0x3F) {

@@ -124,4 +124,34 @@ std::vector<std::uint8_t> XBinFile(const Picture& picture) {
   return out;
 }
 
+std::vector<std::uint8_t> TundraFile(const Picture& picture) {
+  const Palette& palette = picture.palette ? *picture.palette : DefaultPalette();
+  std::vector<std::uint8_t> out = {24, 'T', 'U', 'N', 'D', 'R', 'A', '2', '4'};
+  auto rgb = [&](Rgb c) { out.insert(out.end(), {0, c.r, c.g, c.b}); };
+  auto be32 = [&](int v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  for (std::size_t i = 0; i < picture.cells.size(); ++i) {
+    const Cell c = picture.cells[i];
+    const TrueColour t = picture.true_colours.empty() ? TrueColour{} : picture.true_colours[i];
+    const int bg_index = picture.ice ? c.attribute >> 4 : (c.attribute >> 4) & 7;
+    // Every cell says its colours: command 6, the character, foreground, background.
+    out.push_back(6);
+    out.push_back(c.character);
+    rgb(t.has_foreground ? t.foreground : palette[c.attribute & 15]);
+    rgb(t.has_background ? t.background : palette[static_cast<std::size_t>(bg_index)]);
+  }
+  // A move to the row below the last, so that a reader counting rows by the cursor sees them all.
+  out.push_back(1);
+  be32(picture.height);
+  be32(0);
+  Picture described = picture;
+  described.font.reset();
+  std::vector<std::uint8_t> sauce = BinaryTextSauce(described, static_cast<std::uint32_t>(out.size()));
+  sauce[1 + 94] = kSauceCharacter;
+  sauce[1 + 95] = 8;  // TundraDraw
+  out.insert(out.end(), sauce.begin(), sauce.end());
+  return out;
+}
+
 }  // namespace tarn::formats

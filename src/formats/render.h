@@ -28,4 +28,8 @@ std::vector<std::uint8_t> BinaryText(const Picture& picture);
 // more.
 std::vector<std::uint8_t> XBinFile(const Picture& picture);
 
+// The picture as a TundraDraw file, which keeps 24-bit colours, with a SAUCE record giving its
+// width.
+std::vector<std::uint8_t> TundraFile(const Picture& picture);
+
 }  // namespace tarn::formats
