@@ -228,7 +228,7 @@ class AnsiReader {
     }
     std::array<int, kMaxParams> params{};
     int count = 0;
-    bool digits = false;
+    bool digits = false, intermediate = false;
     char prefix = 0;
     std::size_t i = at + 2;
     for (; i < data.size(); ++i) {
@@ -244,10 +244,12 @@ class AnsiReader {
       } else if (b >= 0x3C && b <= 0x3F) {
         prefix = static_cast<char>(b);  // ? = > <: private sequences
       } else if (b >= 0x20 && b <= 0x2F) {
-        // intermediate bytes
+        intermediate = true;
       } else if (b >= 0x40 && b <= 0x7E) {
         const int n = std::min(count + (digits || count > 0 ? 1 : 0), kMaxParams);
-        Sequence(static_cast<char>(b), prefix, params, n);
+        // With an intermediate byte it is another command (CSI n ; m SP D picks a font, not a
+        // cursor move): none of those draws.
+        if (!intermediate) Sequence(static_cast<char>(b), prefix, params, n);
         return i;
       } else {
         // A byte that has no place in a sequence ends it unfinished; it is drawn itself.

@@ -118,6 +118,8 @@ ReadResult ReadBin(Bytes file) {
   int width = 160;
   if (split.sauce && split.sauce->data_type == kSauceBinaryText && split.sauce->file_type > 0) {
     width = split.sauce->file_type * 2;
+    // An odd width has no FileType of its own; a TInfo1 that agrees with it gives the last column.
+    if (split.sauce->tinfo1 == width + 1) width = split.sauce->tinfo1;
   }
   ReadResult r = RawCells(split.data, width);
   if (r) KeepSauce(split, *r.picture);
