@@ -16,6 +16,7 @@ extender="$root/src/platform/extender/dos_environment.cpp $root/src/platform/ext
   $root/src/platform/extender/module_header.cpp $root/src/platform/extender/module_player.cpp
   $root/src/platform/extender/sound_card.cpp"
 keys="$root/src/platform/bios/keys.cpp"
+formats=$(ls "$root"/src/formats/*.cpp)
 
 # target name, then its sources and libraries
 build() {
@@ -33,8 +34,16 @@ build sound_env_fuzz $extender $openmpt -lpthread &
 p3=$!
 build module_load_fuzz $extender $openmpt -lpthread &
 p4=$!
+# One target for each reader of art files; each is its .cpp and the formats sources.
+readers="ansi pcboard avatar bin xbin adf idf tundra"
+pids="$p1 $p2 $p3 $p4"
+for reader in $readers; do
+  # shellcheck disable=SC2086
+  build "${reader}_fuzz" $formats &
+  pids="$pids $!"
+done
 status=0
-for p in $p1 $p2 $p3 $p4; do wait "$p" || status=1; done
+for p in $pids; do wait "$p" || status=1; done
 
 # The two tunes the build composes are module seeds too.
 mkdir -p "$out/tunes"
@@ -43,4 +52,5 @@ if [ "$status" -eq 0 ]; then
   "$out/tunes/composer" "$out/tunes/tune_1.mod" "$out/tunes/tune_2.mod" || status=1
 fi
 [ "$status" -eq 0 ] || { echo "fuzz/build.sh: a build failed" >&2; exit 1; }
-echo "built script_parse_fuzz terminal_input_fuzz sound_env_fuzz module_load_fuzz in $out"
+echo "built script_parse_fuzz terminal_input_fuzz sound_env_fuzz module_load_fuzz" \
+  "$(for r in $readers; do printf '%s_fuzz ' "$r"; done)in $out"

@@ -17,7 +17,15 @@ case $seconds in '' | *[!0-9]* | 0) echo "fuzz/run.sh: SECONDS must be a whole n
 targets="script_parse_fuzz script 4096
 terminal_input_fuzz terminal 4096
 sound_env_fuzz sound_env 512
-module_load_fuzz module 70000"
+module_load_fuzz module 70000
+ansi_fuzz ansi 65536
+pcboard_fuzz pcboard 65536
+avatar_fuzz avatar 65536
+bin_fuzz bin 65536
+xbin_fuzz xbin 70000
+adf_fuzz adf 70000
+idf_fuzz idf 70000
+tundra_fuzz tundra 65536"
 if [ $# -gt 0 ]; then
   wanted=$targets
   targets=$(for t in "$@"; do echo "$wanted" | grep "^$t " || { echo "fuzz/run.sh: no target $t" >&2; exit 2; }; done)
@@ -35,6 +43,11 @@ echo "$targets" | {
     mkdir -p "$corpus" "$findings" "$out/logs"
     extra=""
     [ "$seeds" = module ] && extra="$out/tunes"
+    # Real art files, where the shared test corpus is beside the project, seed the art readers.
+    case $name in
+      ansi_fuzz | pcboard_fuzz | avatar_fuzz | bin_fuzz | xbin_fuzz | adf_fuzz | idf_fuzz | tundra_fuzz)
+        [ -d "$root/../shared/corpus" ] && extra="$root/../shared/corpus" ;;
+    esac
     # A bounded run: libFuzzer stops itself; the outer timeout only catches a stuck process.
     # shellcheck disable=SC2086
     timeout $((seconds + 120)) "$out/$name" -max_total_time="$seconds" -max_len="$max_len" \

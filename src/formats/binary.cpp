@@ -116,10 +116,15 @@ ReadResult ReadBin(Bytes file) {
   // The record's FileType is half the width; TInfo1 is often wrong in these files. Without a
   // record, 160 columns, as the editors that wrote them used.
   int width = 160;
-  if (split.sauce && split.sauce->data_type == kSauceBinaryText && split.sauce->file_type > 0) {
+  if (split.sauce && split.sauce->data_type == kSauceBinaryText &&
+      split.sauce->file_type == 0 && split.sauce->tinfo1 > 0) {
+    width = split.sauce->tinfo1;  // a single column
+  } else if (split.sauce && split.sauce->data_type == kSauceBinaryText && split.sauce->file_type > 0) {
     width = split.sauce->file_type * 2;
-    // An odd width has no FileType of its own; a TInfo1 that agrees with it gives the last column.
-    if (split.sauce->tinfo1 == width + 1) width = split.sauce->tinfo1;
+    // FileType has no room for an odd width or one over 510: there a TInfo1 that agrees with it
+    // gives the width.
+    const int tinfo1 = split.sauce->tinfo1;
+    if (tinfo1 == width + 1 || (split.sauce->file_type == 255 && tinfo1 > width)) width = tinfo1;
   }
   ReadResult r = RawCells(split.data, width);
   if (r) KeepSauce(split, *r.picture);

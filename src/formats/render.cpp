@@ -121,6 +121,11 @@ std::vector<std::uint8_t> XBinFile(const Picture& picture) {
     out.push_back(c.character);
     out.push_back(c.attribute);
   }
+  // The record also keeps cells that happen to end in "SAUCE" from being taken for one.
+  std::vector<std::uint8_t> sauce = BinaryTextSauce(picture, static_cast<std::uint32_t>(out.size()));
+  sauce[1 + 94] = kSauceXBin;
+  sauce[1 + 95] = 0;
+  out.insert(out.end(), sauce.begin(), sauce.end());
   return out;
 }
 
