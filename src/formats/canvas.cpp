@@ -54,9 +54,9 @@ void Canvas::ClearAll() {
   std::fill(cells_.begin(), cells_.end(), Cell{});
   std::fill(true_.begin(), true_.end(), TrueColour{});
   if (height_ > 0) overdrawn_ = true;
-  // What was drawn before is gone: the picture is what the file draws after its last clear.
+  // What was drawn before is gone: the picture is what the file draws after its last clear. Its
+  // width still holds every frame, which the recorded writes keep.
   height_ = 0;
-  drawn_width_ = 0;
   Record({Write::Kind::kClearScreen, 0, 0, Cell{}});
 }
 

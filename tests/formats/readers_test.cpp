@@ -219,6 +219,10 @@ TEST(AnsiTest, FileIdDizIsAsWideAsItsWidestLine) {
   EXPECT_EQ(Read(ReadArt("FILE_ID.DIZ", B("abc\r\nabcdef\r\n"))).width, 6);
   EXPECT_EQ(Read(ReadArt("FILE_ID.DIZ", WithRecord(B("abc"), {.tinfo1 = 44}))).width, 44);
   EXPECT_EQ(Read(ReadArt("README.TXT", B("abc"))).width, 80);
+  // An animated one holds what every frame drew, so that its writes still fit.
+  const Picture animated = Read(ReadArt("FILE_ID.DIZ", B("abcdef\x1B[2Jab")));
+  EXPECT_EQ(animated.width, 6);
+  EXPECT_EQ(animated.writes.back().column, 1);
 }
 
 TEST(PcBoardTest, ColourCodesAndClear) {
@@ -336,11 +340,13 @@ TEST(ArtworxTest, SixtyFourColourPaletteAndFont) {
 TEST(IceDrawTest, RunsFontAndPaletteAtTheEnd) {
   Data d = {0x04, '1', '.', '4'};
   for (int v : {0, 0, 3, 0}) Le16(d, v);  // x1 y1 x2 y2: 4 columns
-  d.insert(d.end(), {'a', 0x01, 0x01, 0x00, 0x05, 0x00, 'b', 0x02});
+  // a, then a run of 257 (a 16-bit count) of b
+  d.insert(d.end(), {'a', 0x01, 0x01, 0x00, 0x01, 0x01, 'b', 0x02});
   d.resize(d.size() + 4096, 0x18);
   for (int i = 0; i < 48; ++i) d.push_back(63);
   const Picture p = Read(ReadIceDraw(d));
-  EXPECT_EQ(Text(p), "abbb\nbb\n");
+  EXPECT_EQ(p.height, 65);
+  EXPECT_EQ(Text(p).substr(0, 10), "abbb\nbbbb\n");
   EXPECT_EQ(p.at(1, 1).attribute, 0x02);
   EXPECT_EQ((*p.palette)[15], (Rgb{255, 255, 255}));
   EXPECT_TRUE(p.ice);
