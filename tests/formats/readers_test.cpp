@@ -163,7 +163,7 @@ TEST(AnsiTest, CursorMovesAndErases) {
       {"abcd\x1B[2D\x1B[1K", "   d\n"},
       {"abcd\x1B[2K", "\n"},
       {"ab\ncd\x1B[1;2H\x1B[J", "a\n\n"},
-      {"old\n\n\x1B[2Jnew", "new\n"},  // a clear starts the picture again
+      {"old\nold\nold\x1B[2Jnew", "new\n"},  // a clear starts the picture again
       {"a\x1B[?25l\x1B[12;34zb\x1B[1 Dc", "abc\n"},  // skipped: private, unknown, intermediate
       {"a\x1BP1;2q#0;2;0;0;0\x1B\\b\x1B]0;title\x07" "c", "abc\n"},  // control strings
       {"a\x1B[", "a\n"},  // a sequence cut short by the end of the file
