@@ -360,8 +360,10 @@ TEST(TundraTest, PositionsAndTrueColours) {
   d.insert(d.end(), {6, 'A', 0, 255, 0, 0, 0, 0, 0, 170});          // red on blue
   d.insert(d.end(), {'B'});                                         // the same colours
   d.insert(d.end(), {2, 'C', 0, 1, 2, 3});                          // a new foreground
+  d.insert(d.end(), {4, 'D', 0, 9, 8, 7});                          // a new background
   const Picture p = Read(ReadTundra(d));
-  EXPECT_EQ(Text(p), "\n  ABC\n");
+  EXPECT_EQ(Text(p), "\n  ABCD\n");
+  EXPECT_EQ(p.true_colours[static_cast<std::size_t>(p.width + 5)].background, (Rgb{9, 8, 7}));
   ASSERT_FALSE(p.true_colours.empty());
   const TrueColour& b = p.true_colours[static_cast<std::size_t>(p.width + 3)];
   EXPECT_EQ(b.foreground, (Rgb{255, 0, 0}));
