@@ -1,5 +1,5 @@
-// libFuzzer target: any bytes as a file of Avatar (ANSI with ^V commands), SAUCE record and all. They give a
-// picture within the limits or a message; never a crash, a hang or unbounded memory.
+// libFuzzer target: any bytes as a file of Avatar (ANSI with ^V commands), SAUCE record and all.
+// They give a picture within the limits or a message; never a crash, a hang or unbounded memory.
 #include <cstddef>
 #include <cstdint>
 

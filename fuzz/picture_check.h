@@ -24,8 +24,8 @@ inline void CheckPicture(const ReadResult& r) {
   FUZZ_CHECK(p.height >= 0 && p.height <= kMaxRows, "height %d", p.height);
   FUZZ_CHECK(p.cells.size() == static_cast<std::size_t>(p.width) * p.height, "%zu cells",
              p.cells.size());
-  FUZZ_CHECK(p.true_colours.empty() || p.true_colours.size() == p.cells.size(),
-             "%zu true colours", p.true_colours.size());
+  FUZZ_CHECK(p.true_colours.empty() || p.true_colours.size() == p.cells.size(), "%zu true colours",
+             p.true_colours.size());
   FUZZ_CHECK(p.letter_width == 8 || p.letter_width == 9, "letter width %d", p.letter_width);
   if (p.font) {
     FUZZ_CHECK(p.font->height >= 1 && p.font->height <= 32, "font height %d", p.font->height);

@@ -1,5 +1,6 @@
-// ANSI art and plain text in code page 437 (and the PCBoard and Avatar dialects), drawn the way a DOS console driver draws it: the
-// cursor wraps as soon as it passes the last column, LF starts a new line, 1Ah ends the file.
+// ANSI art and plain text in code page 437 (and the PCBoard and Avatar dialects), drawn the way a
+// DOS console driver draws it: the cursor wraps as soon as it passes the last column, LF starts a
+// new line, 1Ah ends the file.
 #include <algorithm>
 #include <array>
 
@@ -40,8 +41,7 @@ int Hex(std::uint8_t c) {
 
 class AnsiReader {
  public:
-  AnsiReader(int width, bool ice, Dialect dialect)
-      : canvas_(width), ice_(ice), dialect_(dialect) {}
+  AnsiReader(int width, bool ice, Dialect dialect) : canvas_(width), ice_(ice), dialect_(dialect) {}
 
   void Run(Bytes data) {
     for (std::size_t i = 0; i < data.size() && canvas_.ok(); ++i) {
@@ -455,8 +455,8 @@ ReadResult Read(Bytes file, TextOptions options, Dialect dialect) {
   std::string error;
   const int width = StreamWidth(split, error);
   if (width == 0) return Failure(error);
-  const bool sized = split.sauce && split.sauce->data_type == kSauceCharacter &&
-                     split.sauce->tinfo1 > 0;
+  const bool sized =
+      split.sauce && split.sauce->data_type == kSauceCharacter && split.sauce->tinfo1 > 0;
   const bool fit = options.fit_width && !sized;
   AnsiReader reader(width, options.ice, dialect);
   reader.Run(split.data);
@@ -483,8 +483,14 @@ ReadResult Read(Bytes file, TextOptions options, Dialect dialect) {
 
 }  // namespace
 
-ReadResult ReadAnsi(Bytes file, TextOptions options) { return Read(file, options, Dialect::kAnsi); }
-ReadResult ReadPcBoard(Bytes file) { return Read(file, {}, Dialect::kPcBoard); }
-ReadResult ReadAvatar(Bytes file) { return Read(file, {}, Dialect::kAvatar); }
+ReadResult ReadAnsi(Bytes file, TextOptions options) {
+  return Read(file, options, Dialect::kAnsi);
+}
+ReadResult ReadPcBoard(Bytes file) {
+  return Read(file, {}, Dialect::kPcBoard);
+}
+ReadResult ReadAvatar(Bytes file) {
+  return Read(file, {}, Dialect::kAvatar);
+}
 
 }  // namespace tarn::formats

@@ -8,7 +8,9 @@
 namespace tarn::formats {
 namespace {
 
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 // A VGA DAC value (0-63) as 8 bits.
 std::uint8_t Dac8(std::uint8_t v) {
@@ -39,8 +41,8 @@ Font FontOf(const std::uint8_t* bitmaps, int height, int glyphs) {
 
 std::string CheckSize(int width, int height) {
   if (width < 1 || width > kMaxColumns) {
-    return "a width of " + std::to_string(width) + " columns; 1 to " +
-           std::to_string(kMaxColumns) + " are read";
+    return "a width of " + std::to_string(width) + " columns; 1 to " + std::to_string(kMaxColumns) +
+           " are read";
   }
   if (height > kMaxRows) {
     return "a height of " + std::to_string(height) + " rows; at most " + std::to_string(kMaxRows) +
@@ -116,10 +118,11 @@ ReadResult ReadBin(Bytes file) {
   // The record's FileType is half the width; TInfo1 is often wrong in these files. Without a
   // record, 160 columns, as the editors that wrote them used.
   int width = 160;
-  if (split.sauce && split.sauce->data_type == kSauceBinaryText &&
-      split.sauce->file_type == 0 && split.sauce->tinfo1 > 0) {
+  if (split.sauce && split.sauce->data_type == kSauceBinaryText && split.sauce->file_type == 0 &&
+      split.sauce->tinfo1 > 0) {
     width = split.sauce->tinfo1;  // a single column
-  } else if (split.sauce && split.sauce->data_type == kSauceBinaryText && split.sauce->file_type > 0) {
+  } else if (split.sauce && split.sauce->data_type == kSauceBinaryText &&
+             split.sauce->file_type > 0) {
     width = split.sauce->file_type * 2;
     // FileType has no room for an odd width or one over 510: there a TInfo1 that agrees with it
     // gives the width.
@@ -142,7 +145,8 @@ ReadResult ReadXBin(Bytes file) {
   const int height = Le16(&d[7]);
   const int font_height = d[9];
   const std::uint8_t flags = d[10];
-  if (std::string why = CheckSize(width, height); !why.empty()) return Failure("the header gives " + why);
+  if (std::string why = CheckSize(width, height); !why.empty())
+    return Failure("the header gives " + why);
   Picture p;
   p.width = width;
   p.height = height;
@@ -202,13 +206,13 @@ ReadResult ReadIceDraw(Bytes file) {
   SauceSplit split = SplitSauce(file);
   Bytes d = split.data;
   constexpr std::size_t kHeader = 12, kFont = 4096, kPalette = 48;
-  if (d.size() < kHeader + kFont + kPalette || d[0] != 0x04 ||
-      std::memcmp(&d[1], "1.", 2) != 0) {
+  if (d.size() < kHeader + kFont + kPalette || d[0] != 0x04 || std::memcmp(&d[1], "1.", 2) != 0) {
     return Failure("no iCE Draw header (04h \"1.4\") or too short for its font and palette");
   }
   const int x1 = Le16(&d[4]), x2 = Le16(&d[8]);
   const int width = x2 - x1 + 1;
-  if (std::string why = CheckSize(width, 1); !why.empty()) return Failure("the header gives " + why);
+  if (std::string why = CheckSize(width, 1); !why.empty())
+    return Failure("the header gives " + why);
   const std::size_t end = d.size() - kFont - kPalette;
   // Runs of character/attribute pairs: 01h 00h, a 16-bit count, then the pair to repeat.
   std::vector<Cell> cells;

@@ -24,7 +24,9 @@ bool Canvas::Reach(int row) {
   return true;
 }
 
-void Canvas::Put(int row, int column, Cell cell) { PutTrue(row, column, cell, TrueColour{}); }
+void Canvas::Put(int row, int column, Cell cell) {
+  PutTrue(row, column, cell, TrueColour{});
+}
 
 void Canvas::PutTrue(int row, int column, Cell cell, const TrueColour& colour) {
   if (column < 0 || column >= width_ || !Reach(row)) return;

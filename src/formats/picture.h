@@ -72,14 +72,14 @@ struct Write {
 struct Picture {
   int width = 80;
   int height = 0;
-  std::vector<Cell> cells;                // height rows of width cells, the top row first
-  std::vector<TrueColour> true_colours;   // empty, or one for every cell
-  std::optional<Palette> palette;         // the file's own 16 colours
-  std::optional<Font> font;               // the file's own font
-  std::string font_name = "IBM VGA";      // the ROM font to use when `font` is empty
-  bool ice = false;                       // attribute bit 7 is a bright background, not blink
-  int letter_width = 8;                   // 8 or 9 dots a cell
-  bool legacy_aspect = false;             // made for the stretched 4:3 picture of a CRT
+  std::vector<Cell> cells;               // height rows of width cells, the top row first
+  std::vector<TrueColour> true_colours;  // empty, or one for every cell
+  std::optional<Palette> palette;        // the file's own 16 colours
+  std::optional<Font> font;              // the file's own font
+  std::string font_name = "IBM VGA";     // the ROM font to use when `font` is empty
+  bool ice = false;                      // attribute bit 7 is a bright background, not blink
+  int letter_width = 8;                  // 8 or 9 dots a cell
+  bool legacy_aspect = false;            // made for the stretched 4:3 picture of a CRT
   std::optional<Sauce> sauce;
   std::vector<Write> writes;  // empty unless the picture is animated
 
@@ -96,6 +96,8 @@ struct ReadResult {
   explicit operator bool() const { return picture.has_value(); }
 };
 
-inline ReadResult Failure(std::string why) { return {std::nullopt, std::move(why)}; }
+inline ReadResult Failure(std::string why) {
+  return {std::nullopt, std::move(why)};
+}
 
 }  // namespace tarn::formats

@@ -5,7 +5,9 @@
 namespace tarn::formats {
 namespace {
 
-std::uint32_t Pixel(Rgb c) { return static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b; }
+std::uint32_t Pixel(Rgb c) {
+  return static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b;
+}
 
 // The ROM font at `height` lines a glyph.
 Font RomFont(std::span<const std::uint8_t> rom, int height) {
@@ -15,7 +17,8 @@ Font RomFont(std::span<const std::uint8_t> rom, int height) {
   if (rom.size() < 4096) return f;
   for (int g = 0; g < 256; ++g) {
     for (int y = 0; y < height; ++y) {
-      f.bitmaps[static_cast<std::size_t>(g * height + y)] = rom[static_cast<std::size_t>(g * 16 + y * 16 / height)];
+      f.bitmaps[static_cast<std::size_t>(g * height + y)] =
+          rom[static_cast<std::size_t>(g * 16 + y * 16 / height)];
     }
   }
   return f;
@@ -24,7 +27,8 @@ Font RomFont(std::span<const std::uint8_t> rom, int height) {
 }  // namespace
 
 Image Render(const Picture& picture, std::span<const std::uint8_t> rom_font) {
-  const Font font = picture.font ? *picture.font : RomFont(rom_font, RomFontHeight(picture.font_name));
+  const Font font =
+      picture.font ? *picture.font : RomFont(rom_font, RomFontHeight(picture.font_name));
   const Palette& palette = picture.palette ? *picture.palette : DefaultPalette();
   const int cw = picture.letter_width == 9 ? 9 : 8;
   const int ch = font.height;
@@ -122,7 +126,8 @@ std::vector<std::uint8_t> XBinFile(const Picture& picture) {
     out.push_back(c.attribute);
   }
   // The record also keeps cells that happen to end in "SAUCE" from being taken for one.
-  std::vector<std::uint8_t> sauce = BinaryTextSauce(picture, static_cast<std::uint32_t>(out.size()));
+  std::vector<std::uint8_t> sauce =
+      BinaryTextSauce(picture, static_cast<std::uint32_t>(out.size()));
   sauce[1 + 94] = kSauceXBin;
   sauce[1 + 95] = 0;
   out.insert(out.end(), sauce.begin(), sauce.end());
@@ -134,7 +139,8 @@ std::vector<std::uint8_t> TundraFile(const Picture& picture) {
   std::vector<std::uint8_t> out = {24, 'T', 'U', 'N', 'D', 'R', 'A', '2', '4'};
   auto rgb = [&](Rgb c) { out.insert(out.end(), {0, c.r, c.g, c.b}); };
   auto be32 = [&](int v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      out.push_back(static_cast<std::uint8_t>(v >> shift));
   };
   for (std::size_t i = 0; i < picture.cells.size(); ++i) {
     const Cell c = picture.cells[i];
@@ -152,7 +158,8 @@ std::vector<std::uint8_t> TundraFile(const Picture& picture) {
   be32(0);
   Picture described = picture;
   described.font.reset();
-  std::vector<std::uint8_t> sauce = BinaryTextSauce(described, static_cast<std::uint32_t>(out.size()));
+  std::vector<std::uint8_t> sauce =
+      BinaryTextSauce(described, static_cast<std::uint32_t>(out.size()));
   sauce[1 + 94] = kSauceCharacter;
   sauce[1 + 95] = 8;  // TundraDraw
   out.insert(out.end(), sauce.begin(), sauce.end());

@@ -24,8 +24,8 @@ Image Render(const Picture& picture, std::span<const std::uint8_t> rom_font);
 std::vector<std::uint8_t> BinaryText(const Picture& picture);
 
 // The picture as an uncompressed XBin file with its palette and font and a SAUCE record, for
-// pictures a .bin cannot hold. True colours become the palette when the picture has at most 16 of them; empty when it has
-// more.
+// pictures a .bin cannot hold. True colours become the palette when the picture has at most 16 of
+// them; empty when it has more.
 std::vector<std::uint8_t> XBinFile(const Picture& picture);
 
 // The picture as a TundraDraw file, which keeps 24-bit colours, with a SAUCE record giving its

@@ -12,7 +12,9 @@ std::uint32_t Be32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
-Rgb RgbOf(const std::uint8_t* p) { return {p[1], p[2], p[3]}; }  // 00 RR GG BB
+Rgb RgbOf(const std::uint8_t* p) {
+  return {p[1], p[2], p[3]};
+}  // 00 RR GG BB
 
 }  // namespace
 
@@ -52,9 +54,9 @@ ReadResult ReadTundra(Bytes file) {
     if (b == 6) colour.background = RgbOf(p + 5);
     if (args) character = p[0];
     at += args;
-    const auto attribute = static_cast<std::uint8_t>(
-        NearestColour(DefaultPalette(), colour.background) << 4 |
-        NearestColour(DefaultPalette(), colour.foreground));
+    const auto attribute =
+        static_cast<std::uint8_t>(NearestColour(DefaultPalette(), colour.background) << 4 |
+                                  NearestColour(DefaultPalette(), colour.foreground));
     canvas.PutTrue(row, column, {character, attribute}, colour);
     ++column;
   }

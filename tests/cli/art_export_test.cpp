@@ -22,7 +22,9 @@ class ArtExport : public ::testing::Test {
     fs::create_directories(dir_ / "pack" / "sub");
     Write("pack/sub/HELLO.ANS", "\x1b[1;31mhello\r\nworld");
     // An XBin of 2 x 1 cells with no palette or font.
-    Write("pack/TINY.XB", std::string("XBIN\x1a\x02\x00\x01\x00\x10\x00" "AbBc", 15));
+    Write("pack/TINY.XB", std::string("XBIN\x1a\x02\x00\x01\x00\x10\x00"
+                                      "AbBc",
+                                      15));
     Write("pack/BROKEN.XB", "XBIN");
     Write("pack/notes.doc", "not art");
   }
@@ -66,7 +68,9 @@ TEST_F(ArtExport, AFolderKeepsItsLayoutAndNamesWhatItCannotRead) {
   EXPECT_EQ(PngSize(out / "TINY.XB.png"), std::make_pair(16, 16));
   const std::string bin = ReadText(out / "sub" / "HELLO.ANS.bin");
   ASSERT_EQ(bin.size(), 80u * 2 * 2 + 1 + 128);
-  EXPECT_EQ(bin.substr(0, 4), "h\x0c" "e\x0c");
+  EXPECT_EQ(bin.substr(0, 4),
+            "h\x0c"
+            "e\x0c");
   EXPECT_EQ(bin.substr(321, 7), "SAUCE00");
   EXPECT_FALSE(fs::exists(out / "notes.doc.png"));
   EXPECT_FALSE(fs::exists(out / "BROKEN.XB.png"));

@@ -32,13 +32,16 @@ const fs::path kCorpus = fs::path(TARN_SOURCE_DIR) / "../shared/corpus";
 // The files whose pictures differ, and why; "tarn" or "ansilove" first says which side is right
 // ("neither" where the file uses what neither reads).
 constexpr const char* kTnd = "tarn: ansilove's TundraDraw picture ends a row early";
-constexpr const char* kAvatar = "tarn: ansilove has no Avatar reader and draws ^V, ^Y, ^L as glyphs";
-constexpr const char* kPcbAt = "tarn: ansilove drops the @ of text like @USER@ that is no colour code";
+constexpr const char* kAvatar =
+    "tarn: ansilove has no Avatar reader and draws ^V, ^Y, ^L as glyphs";
+constexpr const char* kPcbAt =
+    "tarn: ansilove drops the @ of text like @USER@ that is no colour code";
 constexpr const char* kSkyPix =
     "neither: SkyPix graphics commands (ending in !); tarn skips them, ansilove draws their "
     "parameters as text";
 constexpr const char* kSkyPixEmpty =
-    "neither: only SkyPix graphics, no characters; tarn's picture is empty, which ansilove will not "
+    "neither: only SkyPix graphics, no characters; tarn's picture is empty, which ansilove will "
+    "not "
     "draw from a .bin";
 constexpr const char* kEraseLine = "tarn: ansilove skips K (erase in line)";
 constexpr const char* kEraseScreen = "tarn: ansilove erases only for J 2, not J 0 or J 1";
@@ -84,7 +87,8 @@ const std::map<std::string, std::string> kKnownDifferences = {
      "tarn: 38;5;N colours; ansilove gives up on sequences over 14 bytes and draws them as text"},
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/ansi/files/ExtendedColors.ans",
      "tarn: 38;5;N colours, which ansilove reads as blink (the 5)"},
-    {"bricas__image-textmode/t/ansi/data/blink.ans", "tarn: ?33h turns iCE on; ansilove ignores it"},
+    {"bricas__image-textmode/t/ansi/data/blink.ans",
+     "tarn: ?33h turns iCE on; ansilove ignores it"},
     {"bricas__image-textmode/t/ansi/data/clearline-1.ans", kEraseLine},
     {"bricas__image-textmode/t/ansi/data/clearline-2.ans", kEraseLine},
     {"bricas__image-textmode/t/ansi/data/clearscreen-0.ans", kEraseScreen},
@@ -106,8 +110,7 @@ const std::map<std::string, std::string> kKnownDifferences = {
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/ansi/files/font_art1.ans",
      "tarn: font choices (CSI n ; m SP D) and control strings draw nothing; ansilove moves the "
      "cursor back for the one and draws the other as text"},
-    {"mkrueger__icy_tools/crates/icy_engine/tests/output/ansi/files/palette.ans",
-     kControlString},
+    {"mkrueger__icy_tools/crates/icy_engine/tests/output/ansi/files/palette.ans", kControlString},
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/ansi/files/sixel.ans", kControlString},
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/ansi/files/sixel2.ans", kControlString},
     {"mkrueger__icy_tools/color_test.ans", kSkyPixEmpty},
@@ -122,7 +125,8 @@ const std::map<std::string, std::string> kKnownDifferences = {
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/skypix/files/basic/line_test.ans",
      kSkyPixEmpty},
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/skypix/files/art/x_caller.ans", kSkyPix},
-    {"mkrueger__icy_tools/crates/icy_engine/tests/output/skypix/files/basic/font_test.ans", kSkyPix},
+    {"mkrueger__icy_tools/crates/icy_engine/tests/output/skypix/files/basic/font_test.ans",
+     kSkyPix},
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/skypix/files/basic/inverse_test.ans",
      kSkyPix},
     {"mkrueger__icy_tools/crates/icy_engine/tests/output/skypix/files/rof/rof_intro.ans", kSkyPix},
@@ -167,7 +171,8 @@ Pixels DecodePng(const std::vector<std::uint8_t>& f) {
       type = d[9];
       if (d[12] != 0) return {};
     } else if (kind == "PLTE") {
-      for (std::uint32_t k = 0; k + 2 < n; k += 3) palette.push_back(d[k] << 16 | d[k + 1] << 8 | d[k + 2]);
+      for (std::uint32_t k = 0; k + 2 < n; k += 3)
+        palette.push_back(d[k] << 16 | d[k + 1] << 8 | d[k + 2]);
     } else if (kind == "IDAT") {
       z.insert(z.end(), d, d + n);
     }
@@ -227,8 +232,8 @@ bool AnsiloveReadsAsAnsi(const std::string& name) {
 }
 
 // ansilove's picture of `file` as pixels, or why there is none.
-Pixels Ansilove(const fs::path& file, const std::vector<std::string>& options,
-                const fs::path& work, std::string& why) {
+Pixels Ansilove(const fs::path& file, const std::vector<std::string>& options, const fs::path& work,
+                std::string& why) {
   const fs::path png = work / "out.png";
   std::vector<std::string> args = {"/usr/bin/ansilove", "-q", "-S"};
   args.insert(args.end(), options.begin(), options.end());
@@ -272,7 +277,9 @@ Outcome Compare(const std::string& rel, const fs::path& work) {
   const bool as_ansi = AnsiloveReadsAsAnsi(original.filename().string());
   const bool tundra = !p.true_colours.empty();
   const bool xbin = !tundra && (p.palette || p.font || (p.ice && !as_ansi));
-  const std::vector<std::uint8_t> ours = tundra ? TundraFile(p) : xbin ? XBinFile(p) : BinaryText(p);
+  const std::vector<std::uint8_t> ours = tundra ? TundraFile(p)
+                                         : xbin ? XBinFile(p)
+                                                : BinaryText(p);
   const fs::path peer = work / (tundra ? "peer.tnd" : xbin ? "peer.xb" : "peer.bin");
   std::ofstream(peer, std::ios::binary)
       .write(reinterpret_cast<const char*>(ours.data()), static_cast<std::streamsize>(ours.size()));
@@ -348,7 +355,8 @@ TEST(PeerTest, EveryCorpusFileLooksAsAnsiloveDrawsItOrItsDifferenceIsKnown) {
     }
     const auto known = kKnownDifferences.find(o.file);
     if (o.identical) {
-      EXPECT_EQ(known, kKnownDifferences.end()) << o.file << " is identical now: take it off the list";
+      EXPECT_EQ(known, kKnownDifferences.end())
+          << o.file << " is identical now: take it off the list";
     } else {
       EXPECT_NE(known, kKnownDifferences.end()) << o.file << ": " << o.detail;
     }

@@ -1,11 +1,12 @@
 // The readers on small hand-made files: each case shows one rule of its format.
+#include "formats/readers.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "formats/readers.h"
 #include "formats/render.h"
 
 namespace tarn::formats {
@@ -13,7 +14,9 @@ namespace {
 
 using Data = std::vector<std::uint8_t>;
 
-Data B(std::string_view s) { return Data(s.begin(), s.end()); }
+Data B(std::string_view s) {
+  return Data(s.begin(), s.end());
+}
 
 void Le16(Data& d, int v) {
   d.push_back(static_cast<std::uint8_t>(v));
@@ -116,10 +119,16 @@ TEST(SauceTest, ACommentCountWithNoBlockKeepsTheArt) {
 }
 
 TEST(SauceTest, RomFontHeights) {
-  const std::pair<const char*, int> cases[] = {
-      {"IBM VGA", 16},    {"IBM VGA 437", 16}, {"IBM VGA50", 8},      {"IBM VGA50 850", 8},
-      {"IBM VGA25G", 19}, {"IBM EGA", 14},     {"IBM EGA43", 8},      {"Amiga Topaz 2+", 16},
-      {"C64 PETSCII shifted", 8}, {"", 16}};
+  const std::pair<const char*, int> cases[] = {{"IBM VGA", 16},
+                                               {"IBM VGA 437", 16},
+                                               {"IBM VGA50", 8},
+                                               {"IBM VGA50 850", 8},
+                                               {"IBM VGA25G", 19},
+                                               {"IBM EGA", 14},
+                                               {"IBM EGA43", 8},
+                                               {"Amiga Topaz 2+", 16},
+                                               {"C64 PETSCII shifted", 8},
+                                               {"", 16}};
   for (const auto& [name, height] : cases) EXPECT_EQ(RomFontHeight(name), height) << name;
 }
 
@@ -130,14 +139,16 @@ TEST(AnsiTest, ControlCharactersAndWrap) {
     const char* text;
   } cases[] = {
       {"ab\r\ncd", 0, "ab\ncd\n"},
-      {"ab\ncd", 0, "ab\ncd\n"},          // LF alone starts a line too
-      {"abc\rX", 0, "Xbc\n"},             // CR alone returns to column 0
+      {"ab\ncd", 0, "ab\ncd\n"},  // LF alone starts a line too
+      {"abc\rX", 0, "Xbc\n"},     // CR alone returns to column 0
       {"ab\bX", 0, "aX\n"},
       {"a\tb", 0, "a       b\n"},
       {"abcdefghi\tX", 10, "abcdefghi\nX\n"},  // a TAB at the end wraps
-      {"abcdefghijk", 10, "abcdefghij\nk\n"},    // wraps as the last column fills
-      {"ab\x1A" "cd", 0, "ab\n"},                // 1Ah ends the art
-      {"\x01\x1F", 0, "\x01\x1F\n"},             // other control codes are glyphs
+      {"abcdefghijk", 10, "abcdefghij\nk\n"},  // wraps as the last column fills
+      {"ab\x1A"
+       "cd",
+       0, "ab\n"},                                   // 1Ah ends the art
+      {"\x01\x1F", 0, "\x01\x1F\n"},                 // other control codes are glyphs
       {"\x1B[?7labcdefghijkl", 10, "abcdefghil\n"},  // no wrap: the last column is overwritten
   };
   for (const Case& c : cases) EXPECT_EQ(Text(Ansi(c.input, c.width)), c.text) << c.input;
@@ -163,9 +174,11 @@ TEST(AnsiTest, CursorMovesAndErases) {
       {"abcd\x1B[2D\x1B[1K", "   d\n"},
       {"abcd\x1B[2K", "\n"},
       {"ab\ncd\x1B[1;2H\x1B[J", "a\n\n"},
-      {"old\nold\nold\x1B[2Jnew", "new\n"},  // a clear starts the picture again
+      {"old\nold\nold\x1B[2Jnew", "new\n"},          // a clear starts the picture again
       {"a\x1B[?25l\x1B[12;34zb\x1B[1 Dc", "abc\n"},  // skipped: private, unknown, intermediate
-      {"a\x1BP1;2q#0;2;0;0;0\x1B\\b\x1B]0;title\x07" "c", "abc\n"},  // control strings
+      {"a\x1BP1;2q#0;2;0;0;0\x1B\\b\x1B]0;title\x07"
+       "c",
+       "abc\n"},          // control strings
       {"a\x1B[", "a\n"},  // a sequence cut short by the end of the file
   };
   for (const Case& c : cases) EXPECT_EQ(Text(Ansi(c.input)), c.text) << c.input;
@@ -176,12 +189,28 @@ TEST(AnsiTest, Colours) {
     const char* sgr;
     std::uint8_t attribute;
   } cases[] = {
-      {"", 0x07},           {"31", 0x04},          {"34;41", 0x41},       {"1;34", 0x09},
-      {"1;34;22", 0x01},    {"2;1;33", 0x0E},      {"5;47", 0xF7},        {"5;25;47", 0x77},
-      {"7", 0x70},          {"1;7;31", 0x48},      {"7;27", 0x07},        {"8;44", 0x11},
-      {"92", 0x0A},         {"104", 0x97},         {"31;39", 0x07},       {"41;49", 0x07},
-      {"38;5;196", 0x04},   {"48;5;4", 0x17},      {"38;2;0;0;170", 0x01}, {"38;5;240", 0x08},
-      {"1;31;0", 0x07},     {"31;21;24;23;29", 0x04},
+      {"", 0x07},
+      {"31", 0x04},
+      {"34;41", 0x41},
+      {"1;34", 0x09},
+      {"1;34;22", 0x01},
+      {"2;1;33", 0x0E},
+      {"5;47", 0xF7},
+      {"5;25;47", 0x77},
+      {"7", 0x70},
+      {"1;7;31", 0x48},
+      {"7;27", 0x07},
+      {"8;44", 0x11},
+      {"92", 0x0A},
+      {"104", 0x97},
+      {"31;39", 0x07},
+      {"41;49", 0x07},
+      {"38;5;196", 0x04},
+      {"48;5;4", 0x17},
+      {"38;2;0;0;170", 0x01},
+      {"38;5;240", 0x08},
+      {"1;31;0", 0x07},
+      {"31;21;24;23;29", 0x04},
   };
   for (const Case& c : cases) {
     const Picture p = Ansi(std::string("\x1B[") + c.sgr + "mX");
@@ -199,7 +228,7 @@ TEST(AnsiTest, IceAndPabloDrawTrueColour) {
   EXPECT_TRUE(p.true_colours[0].has_foreground);
   EXPECT_EQ(p.true_colours[0].foreground, (Rgb{255, 0, 0}));
   EXPECT_EQ(p.true_colours[0].background, (Rgb{0, 0, 170}));
-  EXPECT_EQ(p.at(0, 0).attribute, 0x14);  // the nearest of the 16
+  EXPECT_EQ(p.at(0, 0).attribute, 0x14);           // the nearest of the 16
   EXPECT_FALSE(p.true_colours[1].has_foreground);  // SGR 0 ends it
 }
 
@@ -211,7 +240,7 @@ TEST(AnsiTest, AnAnimationKeepsEveryWriteInOrder) {
   EXPECT_EQ(p.writes[2].column, 0);
   EXPECT_EQ(p.writes[3].kind, Write::Kind::kClearScreen);
   EXPECT_EQ(p.writes[4].cell.character, 'Y');
-  EXPECT_EQ(Text(p), "Y\n");                     // the last frame
+  EXPECT_EQ(Text(p), "Y\n");                       // the last frame
   EXPECT_TRUE(Ansi("abc\r\ndef").writes.empty());  // a still picture keeps none
 }
 
@@ -234,13 +263,20 @@ TEST(PcBoardTest, ColourCodesAndClear) {
 
 TEST(AvatarTest, Commands) {
   // ^V^A attribute, ^Y repeat, ^V^H row column, ^V^C up, ^V^B blink, ^L clear to attribute 3.
-  const Picture p = Read(ReadAvatar(B("x\x0C\x16\x01\x1E" "a\x19-\x03\x16\x08\x02\x03Z\x16\x02" "b")));
+  const Picture p =
+      Read(ReadAvatar(B("x\x0C\x16\x01\x1E"
+                        "a\x19-\x03\x16\x08\x02\x03Z\x16\x02"
+                        "b")));
   EXPECT_EQ(Text(p), "a---\n  Zb\n");
   EXPECT_EQ(p.at(0, 0).attribute, 0x1E);
   EXPECT_EQ(p.at(1, 3).attribute, 0x9E);
-  const Picture cleared = Read(ReadAvatar(B("\x0C" "c")));
+  const Picture cleared =
+      Read(ReadAvatar(B("\x0C"
+                        "c")));
   EXPECT_EQ(cleared.at(0, 0).attribute, 0x03);
-  const Picture pattern = Read(ReadAvatar(B("\x16\x19\x02" "ab\x03")));
+  const Picture pattern =
+      Read(ReadAvatar(B("\x16\x19\x02"
+                        "ab\x03")));
   EXPECT_EQ(Text(pattern), "ababab\n");
 }
 
@@ -251,8 +287,8 @@ TEST(BinTest, WidthFromTheRecordsFileType) {
     cells.push_back(0x1F);
   }
   // FileType 2 is 4 columns; TInfo1 (often wrong in these files) says 80.
-  const Picture p =
-      Read(ReadBin(WithRecord(cells, {.data_type = kSauceBinaryText, .file_type = 2, .tinfo1 = 80})));
+  const Picture p = Read(
+      ReadBin(WithRecord(cells, {.data_type = kSauceBinaryText, .file_type = 2, .tinfo1 = 80})));
   EXPECT_EQ(p.width, 4);
   EXPECT_EQ(Text(p), "abcd\nef\n");  // the last row made whole with blanks
   EXPECT_EQ(p.at(0, 0).attribute, 0x1F);
@@ -356,11 +392,11 @@ TEST(TundraTest, PositionsAndTrueColours) {
   Data d = {24};
   const Data magic = B("TUNDRA24");
   d.insert(d.end(), magic.begin(), magic.end());
-  d.insert(d.end(), {1, 0, 0, 0, 1, 0, 0, 0, 2});                   // row 1, column 2
-  d.insert(d.end(), {6, 'A', 0, 255, 0, 0, 0, 0, 0, 170});          // red on blue
-  d.insert(d.end(), {'B'});                                         // the same colours
-  d.insert(d.end(), {2, 'C', 0, 1, 2, 3});                          // a new foreground
-  d.insert(d.end(), {4, 'D', 0, 9, 8, 7});                          // a new background
+  d.insert(d.end(), {1, 0, 0, 0, 1, 0, 0, 0, 2});           // row 1, column 2
+  d.insert(d.end(), {6, 'A', 0, 255, 0, 0, 0, 0, 0, 170});  // red on blue
+  d.insert(d.end(), {'B'});                                 // the same colours
+  d.insert(d.end(), {2, 'C', 0, 1, 2, 3});                  // a new foreground
+  d.insert(d.end(), {4, 'D', 0, 9, 8, 7});                  // a new background
   const Picture p = Read(ReadTundra(d));
   EXPECT_EQ(Text(p), "\n  ABCD\n");
   EXPECT_EQ(p.true_colours[static_cast<std::size_t>(p.width + 5)].background, (Rgb{9, 8, 7}));
@@ -387,7 +423,8 @@ TEST(LimitsTest, PicturesBeyondTheCapsAreRefusedWithAMessage) {
 
 TEST(RenderTest, NinthDotBlinkAndFontHeight) {
   Data font(4096, 0);
-  for (int g = 0; g < 256; ++g) font[static_cast<std::size_t>(g * 16)] = 0x01;  // last dot, top line
+  for (int g = 0; g < 256; ++g)
+    font[static_cast<std::size_t>(g * 16)] = 0x01;  // last dot, top line
   Picture p;
   p.width = 2;
   p.height = 1;
