@@ -21,6 +21,18 @@ bool Canvas::Reach(int row) {
     if (!true_.empty()) true_.resize(n);
     rows_ = rows;
   }
+  touched_ = std::max(touched_, row + 1);
+  return true;
+}
+
+bool Canvas::Spend(std::size_t cells) {
+  if (!ok()) return false;
+  work_ += cells;
+  if (work_ > kMaxWork) {
+    error_ = "the file draws or erases more than " + std::to_string(kMaxWork >> 20) +
+             " million cells";
+    return false;
+  }
   return true;
 }
 
@@ -29,7 +41,7 @@ void Canvas::Put(int row, int column, Cell cell) {
 }
 
 void Canvas::PutTrue(int row, int column, Cell cell, const TrueColour& colour) {
-  if (column < 0 || column >= width_ || !Reach(row)) return;
+  if (column < 0 || column >= width_ || !Spend(1) || !Reach(row)) return;
   const std::size_t i = static_cast<std::size_t>(row) * width_ + column;
   cells_[i] = cell;
   if (colour.has_foreground || colour.has_background || !true_.empty()) {
@@ -46,15 +58,17 @@ void Canvas::PutTrue(int row, int column, Cell cell, const TrueColour& colour) {
 void Canvas::Erase(int row, int from, int to, Cell cell) {
   from = std::max(from, 0);
   to = std::min(to, width_);
-  if (from >= to || !Reach(row)) return;
+  if (from >= to || !Spend(static_cast<std::size_t>(to - from)) || !Reach(row)) return;
   const std::size_t at = static_cast<std::size_t>(row) * width_;
   std::fill(cells_.begin() + at + from, cells_.begin() + at + to, cell);
   if (!true_.empty()) std::fill(true_.begin() + at + from, true_.begin() + at + to, TrueColour{});
 }
 
 void Canvas::ClearAll() {
-  std::fill(cells_.begin(), cells_.end(), Cell{});
-  std::fill(true_.begin(), true_.end(), TrueColour{});
+  const std::size_t used = static_cast<std::size_t>(touched_) * width_;
+  if (!Spend(used + 1)) return;
+  std::fill_n(cells_.begin(), used, Cell{});
+  if (!true_.empty()) std::fill_n(true_.begin(), used, TrueColour{});
   if (height_ > 0) overdrawn_ = true;
   // What was drawn before is gone: the picture is what the file draws after its last clear. Its
   // width still holds every frame, which the recorded writes keep.

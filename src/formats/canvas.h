@@ -33,12 +33,17 @@ class Canvas {
  private:
   bool Reach(int row);
   void Record(const Write& write);
+  // Counts cells drawn or erased: repeats and erases multiply a file's size, and past this much
+  // work the file is refused rather than read for minutes.
+  bool Spend(std::size_t cells);
 
   static constexpr std::size_t kMaxWrites = 4u << 20;
+  static constexpr std::size_t kMaxWork = std::size_t{1} << 26;
 
   int width_;
   int rows_ = 0;    // rows allocated
-  int height_ = 0;  // rows drawn on
+  int height_ = 0;   // rows drawn on since the last clear
+  int touched_ = 0;  // rows drawn on or erased ever
   int drawn_width_ = 0;
   bool record_;
   bool overdrawn_ = false;  // a cell was drawn twice: the file is animated
@@ -46,6 +51,7 @@ class Canvas {
   std::vector<TrueColour> true_;
   std::vector<std::uint8_t> drawn_;
   std::vector<Write> writes_;
+  std::size_t work_ = 0;
   std::string error_;
 };
 

@@ -416,6 +416,12 @@ TEST(LimitsTest, PicturesBeyondTheCapsAreRefusedWithAMessage) {
   const ReadResult wide = ReadAnsi(WithRecord(B("x"), {.tinfo1 = 5000}));
   EXPECT_FALSE(wide);
   EXPECT_NE(wide.error.find("1024"), std::string::npos);
+  // Repeats and erases that would take minutes end in a message.
+  std::string repeats;
+  for (int i = 0; i < 20000; ++i) repeats += "\x16\x19\xFF" + std::string(255, 'x') + "\xFF";
+  const ReadResult slow = ReadAvatar(B("\x1B[?7l" + repeats));
+  EXPECT_FALSE(slow);
+  EXPECT_NE(slow.error.find("million cells"), std::string::npos) << slow.error;
   // Far moves that draw nothing there cost nothing.
   EXPECT_EQ(Ansi("\x1B[999999999B\x1B[999999999C\x1B[1;1Hb").height, 1);
   EXPECT_EQ(Read(ReadAnsi({})).height, 0);
