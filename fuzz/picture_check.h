@@ -33,8 +33,8 @@ inline void CheckPicture(const ReadResult& r) {
                "%zu font bytes", p.font->bitmaps.size());
   }
   for (const Write& w : p.writes) {
-    FUZZ_CHECK(w.column >= 0 && w.column < p.width && w.row >= 0 && w.row < kMaxRows,
-               "a write at %d, %d", w.row, w.column);
+    FUZZ_CHECK(w.column >= 0 && w.column + w.length <= p.width && w.row >= 0 && w.row < kMaxRows,
+               "a write at %d, %d of %d", w.row, w.column, w.length);
   }
   if (p.height == 0) return;
 

@@ -477,6 +477,11 @@ ReadResult Read(Bytes file, TextOptions options, Dialect dialect) {
     p.width = drawn;
     p.cells = std::move(cells);
     p.true_colours = std::move(colours);
+    // Erases reached the old width; only what lies within the new one is kept.
+    std::erase_if(p.writes, [&](const Write& w) {
+      return w.kind == Write::Kind::kErase && w.column >= drawn;
+    });
+    for (Write& w : p.writes) w.length = std::min(w.length, drawn - w.column);
   }
   return result;
 }

@@ -29,8 +29,8 @@ bool Canvas::Spend(std::size_t cells) {
   if (!ok()) return false;
   work_ += cells;
   if (work_ > kMaxWork) {
-    error_ = "the file draws or erases more than " + std::to_string(kMaxWork >> 20) +
-             " million cells";
+    error_ =
+        "the file draws or erases more than " + std::to_string(kMaxWork >> 20) + " million cells";
     return false;
   }
   return true;
@@ -52,7 +52,7 @@ void Canvas::PutTrue(int row, int column, Cell cell, const TrueColour& colour) {
   drawn_[i] = 1;
   height_ = std::max(height_, row + 1);
   drawn_width_ = std::max(drawn_width_, column + 1);
-  Record({Write::Kind::kCell, row, column, cell});
+  Record({Write::Kind::kCell, row, column, 1, cell});
 }
 
 void Canvas::Erase(int row, int from, int to, Cell cell) {
@@ -61,6 +61,7 @@ void Canvas::Erase(int row, int from, int to, Cell cell) {
   if (from >= to || !Spend(static_cast<std::size_t>(to - from)) || !Reach(row)) return;
   const std::size_t at = static_cast<std::size_t>(row) * width_;
   std::fill(cells_.begin() + at + from, cells_.begin() + at + to, cell);
+  Record({Write::Kind::kErase, row, from, to - from, cell});
   if (!true_.empty()) std::fill(true_.begin() + at + from, true_.begin() + at + to, TrueColour{});
 }
 
@@ -73,7 +74,7 @@ void Canvas::ClearAll() {
   // What was drawn before is gone: the picture is what the file draws after its last clear. Its
   // width still holds every frame, which the recorded writes keep.
   height_ = 0;
-  Record({Write::Kind::kClearScreen, 0, 0, Cell{}});
+  Record({Write::Kind::kClearScreen, 0, 0, 0, Cell{}});
 }
 
 void Canvas::Record(const Write& write) {

@@ -60,12 +60,17 @@ struct Sauce {
 };
 
 // How the picture was drawn, one entry per character put on screen, for the files that move the
-// cursor back and draw over what they drew (ANSImations). A clear is an entry too.
+// cursor back and draw over what they drew (ANSImations). Erases and clears are entries too.
 struct Write {
-  enum class Kind : std::uint8_t { kCell, kClearScreen };
+  enum class Kind : std::uint8_t {
+    kCell,         // `cell` at row, column
+    kErase,        // `length` cells from row, column blanked to `cell`
+    kClearScreen,  // everything blank, the picture starting again
+  };
   Kind kind = Kind::kCell;
   std::int32_t row = 0;
   std::int32_t column = 0;
+  std::int32_t length = 1;
   Cell cell;
 };
 

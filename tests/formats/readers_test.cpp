@@ -233,13 +233,16 @@ TEST(AnsiTest, IceAndPabloDrawTrueColour) {
 }
 
 TEST(AnsiTest, AnAnimationKeepsEveryWriteInOrder) {
-  const Picture p = Ansi("ab\x1B[1;1HX\x1B[2JY");
-  ASSERT_EQ(p.writes.size(), 5u);
+  const Picture p = Ansi("ab\x1B[1;1HX\x1B[K\x1B[2JY");
+  ASSERT_EQ(p.writes.size(), 6u);
   EXPECT_EQ(p.writes[0].cell.character, 'a');
   EXPECT_EQ(p.writes[2].cell.character, 'X');
   EXPECT_EQ(p.writes[2].column, 0);
-  EXPECT_EQ(p.writes[3].kind, Write::Kind::kClearScreen);
-  EXPECT_EQ(p.writes[4].cell.character, 'Y');
+  EXPECT_EQ(p.writes[3].kind, Write::Kind::kErase);
+  EXPECT_EQ(p.writes[3].column, 1);
+  EXPECT_EQ(p.writes[3].length, 79);
+  EXPECT_EQ(p.writes[4].kind, Write::Kind::kClearScreen);
+  EXPECT_EQ(p.writes[5].cell.character, 'Y');
   EXPECT_EQ(Text(p), "Y\n");                       // the last frame
   EXPECT_TRUE(Ansi("abc\r\ndef").writes.empty());  // a still picture keeps none
 }
@@ -249,9 +252,10 @@ TEST(AnsiTest, FileIdDizIsAsWideAsItsWidestLine) {
   EXPECT_EQ(Read(ReadArt("FILE_ID.DIZ", WithRecord(B("abc"), {.tinfo1 = 44}))).width, 44);
   EXPECT_EQ(Read(ReadArt("README.TXT", B("abc"))).width, 80);
   // An animated one holds what every frame drew, so that its writes still fit.
-  const Picture animated = Read(ReadArt("FILE_ID.DIZ", B("abcdef\x1B[2Jab")));
+  const Picture animated = Read(ReadArt("FILE_ID.DIZ", B("abcdef\x1B[2Jab\x1B[K")));
   EXPECT_EQ(animated.width, 6);
-  EXPECT_EQ(animated.writes.back().column, 1);
+  EXPECT_EQ(animated.writes.back().column, 2);
+  EXPECT_EQ(animated.writes.back().length, 4);  // the erase, to the new width
 }
 
 TEST(PcBoardTest, ColourCodesAndClear) {
