@@ -361,6 +361,11 @@ TEST(PeerTest, EveryCorpusFileLooksAsAnsiloveDrawsItOrItsDifferenceIsKnown) {
       EXPECT_NE(known, kKnownDifferences.end()) << o.file << ": " << o.detail;
     }
   }
+  // Every listed file is one of the corpus.
+  for (const auto& [file, why] : kKnownDifferences) {
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.path == file; }))
+        << file << " is not in the corpus: take it off the list";
+  }
   std::printf("peer: %zu files compared, %d identical; ANSI art %d of %d identical\n", rows.size(),
               identical, ansi_art_identical, ansi_art);
 }
