@@ -56,6 +56,10 @@ bool ExportArt(const fs::path& out_dir, const fs::path& source, ArtExportSummary
     return false;
   }
   const fs::path out = fs::weakly_canonical(out_dir, ec);
+  if (ec) {
+    error = out_dir.string() + ": " + ec.message();
+    return false;
+  }
 
   // Every file is found before anything is written, so that an OUTDIR inside PATH never reads
   // its own output.
