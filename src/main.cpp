@@ -172,8 +172,9 @@ int ExportArtFiles(const std::filesystem::path& out_dir, const std::filesystem::
     std::fprintf(stderr, "tarn: %s\n", error.c_str());
     return 1;
   }
-  std::printf("tarn: wrote %d files to %s: %d art files as .png and .bin, %zu unreadable\n",
-              summary.files, out_dir.c_str(), summary.pieces, summary.errors.size());
+  std::printf("tarn: wrote %d files to %s: %d art file%s as .png and .bin, %zu unreadable\n",
+              summary.files, out_dir.c_str(), summary.pieces, summary.pieces == 1 ? "" : "s",
+              summary.errors.size());
   return summary.errors.empty() ? 0 : 1;
 }
 
