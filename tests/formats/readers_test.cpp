@@ -470,5 +470,27 @@ TEST(BinaryTextTest, CellsThenARecordThatDescribesThem) {
   EXPECT_EQ(back.picture->font_name, "IBM VGA");
 }
 
+// The files written for pictures a .bin cannot hold read back as the same picture.
+TEST(BinaryTextTest, XBinAndTundraFilesKeepPaletteFontAndTrueColours) {
+  Data d = XBinHeader(2, 1, 8, 0x01 | 0x02);
+  for (int i = 0; i < 48; ++i) d.push_back(static_cast<std::uint8_t>(i));
+  for (int i = 0; i < 256 * 8; ++i) d.push_back(static_cast<std::uint8_t>(i * 7));
+  d.insert(d.end(), {'x', 0x1E, 'y', 0x2F});
+  const Picture xb = Read(ReadXBin(d));
+  const Picture back = Read(ReadXBin(XBinFile(xb)));
+  EXPECT_EQ(back.cells, xb.cells);
+  EXPECT_EQ(back.palette, xb.palette);
+  EXPECT_EQ(back.font->bitmaps, xb.font->bitmaps);
+
+  const Picture ansi = Ansi("\x1B[1;10;20;30t\x1B[0;200;100;0tA\x1B[0mB");
+  const Picture tnd = Read(ReadTundra(TundraFile(ansi)));
+  EXPECT_EQ(tnd.width, ansi.width);
+  EXPECT_EQ(tnd.height, ansi.height);
+  EXPECT_EQ(Text(tnd), "AB\n");
+  EXPECT_EQ(tnd.true_colours[0].foreground, (Rgb{10, 20, 30}));
+  EXPECT_EQ(tnd.true_colours[0].background, (Rgb{200, 100, 0}));
+  EXPECT_EQ(tnd.true_colours[1].foreground, DefaultPalette()[7]);
+}
+
 }  // namespace
 }  // namespace tarn::formats
