@@ -33,6 +33,11 @@ echo "$targets" | {
     mkdir -p "$corpus" "$findings" "$out/logs"
     extra=""
     [ "$seeds" = module ] && extra="$out/tunes"
+    # Real art files, where the shared test corpus is beside the project, seed the art readers.
+    case $name in
+      ansi_fuzz | pcboard_fuzz | avatar_fuzz | bin_fuzz | xbin_fuzz | adf_fuzz | idf_fuzz | tundra_fuzz)
+        [ -d "$root/../shared/corpus" ] && extra="$root/../shared/corpus" ;;
+    esac
     # A bounded run: libFuzzer stops itself; the outer timeout only catches a stuck process.
     # shellcheck disable=SC2086
     timeout $((seconds + 120)) "$out/$name" -max_total_time="$seconds" -max_len="$max_len" \

@@ -17,6 +17,7 @@
 #include "app/driver.h"
 #include "app/program.h"
 #include "content/content_store.h"
+#include "host/common/art_export.h"
 #include "host/common/export.h"
 #include "host/common/runtime.h"
 #include "host/headless/headless_host.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr const char* kSynopsis =
     "usage: tarn [--terminal] [--scale MODE]\n"
     "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS]\n"
-    "       tarn --export DIR\n"
+    "       tarn --export DIR [PATH]\n"
     "       tarn -h | --help | -V | --version\n";
 constexpr const char* kDetails =
     "\n"
@@ -51,6 +52,8 @@ constexpr const char* kDetails =
     "  --audio FILE.wav       write the music a headless run plays\n"
     "  --time-limit SECONDS   end a headless run after this much machine time (600)\n"
     "  --export DIR           write every content item in forms people and art tools open\n"
+    "  --export DIR PATH      write each art file of PATH (a file or a folder) as NAME.png and\n"
+    "                         NAME.bin (binary text with SAUCE) under DIR, in PATH's layout\n"
     "  --help                 show this and exit\n"
     "  --version              show the version and licence and exit\n"
     "\n"
@@ -168,6 +171,21 @@ void RunViewer(tarn::platform::Machine& pc) {
   tarn::program::ProgramDriver();
 }
 
+int ExportArtFiles(const std::filesystem::path& out_dir, const std::filesystem::path& source) {
+  tarn::host::ArtExportSummary summary;
+  std::string error;
+  const bool ok = tarn::host::ExportArt(out_dir, source, summary, error);
+  for (const std::string& why : summary.errors) std::fprintf(stderr, "tarn: %s\n", why.c_str());
+  if (!ok) {
+    std::fprintf(stderr, "tarn: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("tarn: wrote %d files to %s: %d art file%s as .png and .bin, %zu unreadable\n",
+              summary.files, out_dir.c_str(), summary.pieces, summary.pieces == 1 ? "" : "s",
+              summary.errors.size());
+  return summary.errors.empty() ? 0 : 1;
+}
+
 enum Option {
   kHelp = 'h',
   kVersionOption = 'V',
@@ -263,7 +281,12 @@ int main(int argc, char** argv) {
         return Usage("unknown option \"" + arg + "\"");
     }
   }
-  if (optind < argc) return Usage("unexpected argument \"" + std::string(argv[optind]) + "\"");
+  // Only the export takes a path: the art to write out.
+  const bool art_export = export_dir && optind + 1 == argc;
+  const int first_extra = optind + (art_export ? 1 : 0);
+  if (first_extra < argc) {
+    return Usage("unexpected argument \"" + std::string(argv[first_extra]) + "\"");
+  }
   if (help || version) {
     if (help) {
       std::fputs(kSynopsis, stdout);
@@ -308,6 +331,7 @@ int main(int argc, char** argv) {
       export_dir ? tarn::platform::JoiningThread() : tarn::platform::PrepareModuleDecoder();
   tarn::host::HostOptions host_options;
   host_options.read_fallback_dirs = DataDirs();
+  if (art_export) return ExportArtFiles(*export_dir, argv[optind]);
   if (export_dir) {
     std::string error;
     tarn::host::ExportSummary summary;

@@ -30,7 +30,7 @@ class CommandLine : public ::testing::Test {
 
 TEST_F(CommandLine, RefusesMistakesAnywhereBeforeActing) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--export", "OUT", "extra"},
+      {"--export", "OUT", "art", "extra"},
       {"--export", "OUT", "--bogus"},
       {"--bogus", "--export", "OUT"},
       {"-x", "--export", "OUT"},

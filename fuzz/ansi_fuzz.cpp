@@ -1,0 +1,14 @@
+// libFuzzer target: any bytes as a file of ANSI and plain text, SAUCE record and all. They give a
+// picture within the limits or a message; never a crash, a hang or unbounded memory.
+#include <cstddef>
+#include <cstdint>
+
+#include "picture_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const tarn::formats::Bytes bytes(data, size);
+  fuzz_formats::CheckPicture(tarn::formats::ReadAnsi(bytes));
+  // FILE_ID.DIZ narrows the picture to what it drew.
+  fuzz_formats::CheckPicture(tarn::formats::ReadAnsi(bytes, {.fit_width = true}));
+  return 0;
+}

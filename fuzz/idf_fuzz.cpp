@@ -1,0 +1,12 @@
+// libFuzzer target: any bytes as a file of iCE Draw (IDF), SAUCE record and all. They give a
+// picture within the limits or a message; never a crash, a hang or unbounded memory.
+#include <cstddef>
+#include <cstdint>
+
+#include "picture_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const tarn::formats::Bytes bytes(data, size);
+  fuzz_formats::CheckPicture(tarn::formats::ReadIceDraw(bytes));
+  return 0;
+}
