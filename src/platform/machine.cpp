@@ -11,7 +11,9 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       dos(clock, keyboard),
       environment(options.environment),
       files(options.current_dir, options.read_fallback_dirs),
+      dos_files(clock),
       host_(host) {
+  if (options.drive) dos_files.Mount(options.drive);
   player.SetHostOutputRate(options.audio_rate_hz);
   files.ChargeReadsTo(&clock);
   // The PC was left in text mode 3 by DOS when the program starts.

@@ -9,12 +9,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/bios/keyboard_bios.h"
 #include "platform/bios/video_bios.h"
 #include "platform/clock.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_files.h"
+#include "platform/dos/drive.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/extender/file_service.h"
 #include "platform/extender/module_player.h"
@@ -30,6 +33,8 @@ struct MachineOptions {
   std::filesystem::path current_dir = ".";
   // Looked in, in order, by reads of names the current directory lacks; never written.
   std::vector<std::filesystem::path> read_fallback_dirs;
+  // The drive DOS's file functions read (a pack the host mounted); none for the built-in pack.
+  std::shared_ptr<const Drive> drive;
   // The host's audio output rate; 0 when it has none (the player then finds no card).
   std::uint32_t audio_rate_hz = 0;
   DosEnvironment environment;
@@ -71,6 +76,8 @@ class Machine final : private ClockEvents {
   DosConsole dos;
   DosEnvironment environment;
   FileService files;
+  // DOS's find, open and read over the mounted drive.
+  DosFiles dos_files;
   // The volume bytes musicVolume and sampleVolume live in the player, written directly.
   ModulePlayer player;
 

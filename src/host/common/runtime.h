@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/extender/dos_environment.h"
@@ -36,6 +37,8 @@ struct HostOptions {
   std::vector<std::filesystem::path> read_fallback_dirs;
   // Where the sound-card variables come from: the process's environment unless told otherwise.
   platform::HostVariable variables = platform::ProcessVariable;
+  // The pack the program reads through DOS's file functions, when one was mounted.
+  std::shared_ptr<const platform::Drive> drive;
 };
 
 // The machine of a host whose audio output runs at `audio_rate_hz` (0 when it has none, so the
