@@ -41,7 +41,7 @@ class Canvas {
   static constexpr std::size_t kMaxWork = std::size_t{1} << 26;
 
   int width_;
-  int rows_ = 0;    // rows allocated
+  int rows_ = 0;     // rows allocated
   int height_ = 0;   // rows drawn on since the last clear
   int touched_ = 0;  // rows drawn on or erased ever
   int drawn_width_ = 0;

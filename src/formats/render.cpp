@@ -9,11 +9,20 @@ std::uint32_t Pixel(Rgb c) {
   return static_cast<std::uint32_t>(c.r) << 16 | c.g << 8 | c.b;
 }
 
-// The ROM font at `height` lines a glyph.
-Font RomFont(std::span<const std::uint8_t> rom, int height) {
+// The ROM font at `height` lines a glyph: its own when there is one of that height, else the
+// 8 x 16's lines sampled.
+Font RomFont(const RomFonts& roms, int height) {
   Font f;
   f.height = height;
+  const std::span<const std::uint8_t> own = height == 14  ? roms.font14
+                                            : height == 8 ? roms.font8
+                                                          : std::span<const std::uint8_t>{};
+  if (own.size() == static_cast<std::size_t>(height) * 256) {
+    f.bitmaps.assign(own.begin(), own.end());
+    return f;
+  }
   f.bitmaps.assign(static_cast<std::size_t>(height) * 256, 0);
+  const std::span<const std::uint8_t> rom = roms.font16;
   if (rom.size() < 4096) return f;
   for (int g = 0; g < 256; ++g) {
     for (int y = 0; y < height; ++y) {
@@ -26,9 +35,9 @@ Font RomFont(std::span<const std::uint8_t> rom, int height) {
 
 }  // namespace
 
-Image Render(const Picture& picture, std::span<const std::uint8_t> rom_font) {
+Image Render(const Picture& picture, const RomFonts& rom_fonts) {
   const Font font =
-      picture.font ? *picture.font : RomFont(rom_font, RomFontHeight(picture.font_name));
+      picture.font ? *picture.font : RomFont(rom_fonts, RomFontHeight(picture.font_name));
   const Palette& palette = picture.palette ? *picture.palette : DefaultPalette();
   const int cw = picture.letter_width == 9 ? 9 : 8;
   const int ch = font.height;

@@ -15,9 +15,17 @@ struct Image {
   std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row by row
 };
 
-// `rom_font` is the 256 glyphs of 16 lines used where the picture has no font of its own; for a
-// named ROM font of another height its lines are sampled to that height.
-Image Render(const Picture& picture, std::span<const std::uint8_t> rom_font);
+// The adapter's ROM fonts, 256 glyphs each, used where a picture has no font of its own: the
+// 8 x 16, and the 8 x 14 and 8 x 8 where there are such (without them, the 8 x 16's lines are
+// sampled to the height the picture's font name asks for).
+struct RomFonts {
+  RomFonts(std::span<const std::uint8_t> f16 = {}, std::span<const std::uint8_t> f14 = {},
+           std::span<const std::uint8_t> f8 = {})
+      : font16(f16), font14(f14), font8(f8) {}
+  std::span<const std::uint8_t> font16, font14, font8;
+};
+
+Image Render(const Picture& picture, const RomFonts& rom_fonts);
 
 // The picture's cells as 2-byte character/attribute pairs followed by a SAUCE record that says
 // how to show them (binary text: width, height, iCE, letter spacing, font name).

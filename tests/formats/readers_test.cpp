@@ -337,7 +337,7 @@ TEST(XBinTest, FiveHundredTwelveCharacters) {
   const Picture p = Read(ReadXBin(d));
   ASSERT_TRUE(p.font);
   EXPECT_EQ(p.font->glyphs, 512);
-  const Image image = Render(p, {});
+  const Image image = Render(p, RomFonts());
   EXPECT_EQ(image.pixels[0], 0xFFFFFFu);  // bit 3 of the attribute picks the second half
 }
 
@@ -440,16 +440,22 @@ TEST(RenderTest, NinthDotBlinkAndFontHeight) {
   p.height = 1;
   p.cells = {{0xC4, 0x9F}, {'A', 0x9F}};  // a line-drawing character and a letter, blinking
   p.letter_width = 9;
-  Image image = Render(p, font);
+  Image image = Render(p, RomFonts(font));
   ASSERT_EQ(image.width, 18);
   ASSERT_EQ(image.height, 16);
   EXPECT_EQ(image.pixels[8], 0xFFFFFFu);      // C4h carries its last dot into the ninth
   EXPECT_EQ(image.pixels[9 + 8], 0x0000AAu);  // a letter does not
   EXPECT_EQ(image.pixels[18], 0x0000AAu);     // blink: the background's low three bits
   p.ice = true;
-  EXPECT_EQ(Render(p, font).pixels[18], 0x5555FFu);  // iCE: all four
+  EXPECT_EQ(Render(p, RomFonts(font)).pixels[18], 0x5555FFu);  // iCE: all four
   p.font_name = "IBM VGA50";
-  EXPECT_EQ(Render(p, font).height, 8);
+  EXPECT_EQ(Render(p, RomFonts(font)).height, 8);
+  // With an 8 x 8 ROM font of its own, its glyphs rather than the 8 x 16's lines sampled.
+  Data font8(2048, 0);
+  for (int g = 0; g < 256; ++g) font8[static_cast<std::size_t>(g * 8)] = 0x80;  // first dot
+  const Image own = Render(p, RomFonts(font, {}, font8));
+  EXPECT_EQ(own.pixels[9], 0xFFFFFFu);
+  EXPECT_EQ(own.pixels[9 + 7], 0x5555FFu);  // the background, iCE as above
 }
 
 TEST(BinaryTextTest, CellsThenARecordThatDescribesThem) {

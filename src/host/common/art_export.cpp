@@ -110,7 +110,8 @@ bool ExportArt(const fs::path& out_dir, const fs::path& source, ArtExportSummary
     ++summary.files;
     // A picture with no rows (an empty file) has no PNG to show.
     if (picture.height > 0) {
-      const formats::Image image = formats::Render(picture, platform::BuiltinFont());
+      const formats::Image image = formats::Render(
+          picture, {platform::BuiltinFont(), platform::RomFont8x14(), platform::RomFont8x8()});
       std::vector<std::uint8_t> png;
       const fs::path png_path = base.string() + ".png";
       if (!EncodePng(image.pixels, image.width, image.height, png, &why) ||
