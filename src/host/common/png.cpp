@@ -59,6 +59,41 @@ bool ToPalette(std::span<const std::uint32_t> pixels, std::vector<std::uint32_t>
   return true;
 }
 
+// The file around rows laid out with their filter bytes: the header, the palette when there is
+// one, the compressed rows. False when compression fails.
+bool Assemble(int width, int height, std::uint8_t bits, std::uint8_t colour_type,
+              const std::vector<std::uint8_t>& plte, const std::vector<std::uint8_t>& raw,
+              std::vector<std::uint8_t>& file) {
+  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<std::uint8_t> packed(packed_size);
+  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6) !=
+      Z_OK) {
+    return false;
+  }
+  packed.resize(packed_size);
+  file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> header;
+  PutU32(header, static_cast<std::uint32_t>(width));
+  PutU32(header, static_cast<std::uint32_t>(height));
+  // Bit depth, colour type (3 palette, 2 RGB, 6 RGBA), deflate, no filter, no interlace.
+  header.insert(header.end(), {bits, colour_type, 0, 0, 0});
+  PutChunk(file, "IHDR", header);
+  if (!plte.empty()) PutChunk(file, "PLTE", plte);
+  PutChunk(file, "IDAT", packed);
+  PutChunk(file, "IEND", {});
+  return true;
+}
+
+bool WriteEncoded(const std::filesystem::path& path, const std::vector<std::uint8_t>& file,
+                  std::string* error) {
+  if (!WriteFileAtomically(
+          path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
+    if (error != nullptr) *error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool EncodePng(std::span<const std::uint32_t> pixels, int width, int height,
@@ -103,45 +138,22 @@ bool EncodePng(std::span<const std::uint32_t> pixels, int width, int height,
       if (w % 2 != 0) row[w / 2] = static_cast<std::uint8_t>(in[w - 1] << 4);
     }
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 6) !=
-      Z_OK) {
+  std::vector<std::uint8_t> plte;
+  for (std::uint32_t c : palette) {
+    plte.insert(plte.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c)});
+  }
+  if (!Assemble(width, height, static_cast<std::uint8_t>(bits),
+                static_cast<std::uint8_t>(palette.empty() ? 2 : 3), plte, raw, file)) {
     return fail("compression failed");
   }
-  packed.resize(packed_size);
-
-  file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutU32(header, static_cast<std::uint32_t>(width));
-  PutU32(header, static_cast<std::uint32_t>(height));
-  // Bit depth, colour type (3 palette, 2 RGB), deflate, no filter, no interlace.
-  header.insert(header.end(), {static_cast<std::uint8_t>(bits),
-                               static_cast<std::uint8_t>(palette.empty() ? 2 : 3), 0, 0, 0});
-  PutChunk(file, "IHDR", header);
-  if (!palette.empty()) {
-    std::vector<std::uint8_t> plte;
-    for (std::uint32_t c : palette) {
-      plte.insert(plte.end(), {static_cast<std::uint8_t>(c >> 16),
-                               static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)});
-    }
-    PutChunk(file, "PLTE", plte);
-  }
-  PutChunk(file, "IDAT", packed);
-  PutChunk(file, "IEND", {});
   return true;
 }
 
 bool WritePng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels, int width,
               int height, std::string* error) {
   std::vector<std::uint8_t> file;
-  if (!EncodePng(pixels, width, height, file, error)) return false;
-  if (!WriteFileAtomically(
-          path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
-    if (error != nullptr) *error = "cannot write " + path.string();
-    return false;
-  }
-  return true;
+  return EncodePng(pixels, width, height, file, error) && WriteEncoded(path, file, error);
 }
 
 bool WriteRgbaPng(const std::filesystem::path& path, std::span<const std::uint32_t> pixels,
@@ -164,26 +176,9 @@ bool WriteRgbaPng(const std::filesystem::path& path, std::span<const std::uint32
                              static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
     }
   }
-  uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
-  std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
-      Z_OK) {
-    return fail("compression failed");
-  }
-  packed.resize(packed_size);
-  std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> header;
-  PutU32(header, static_cast<std::uint32_t>(width));
-  PutU32(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
-  PutChunk(file, "IHDR", header);
-  PutChunk(file, "IDAT", packed);
-  PutChunk(file, "IEND", {});
-  if (!WriteFileAtomically(
-          path, std::string_view(reinterpret_cast<const char*>(file.data()), file.size()))) {
-    return fail("cannot write " + path.string());
-  }
-  return true;
+  std::vector<std::uint8_t> file;
+  if (!Assemble(width, height, 8, 6, {}, raw, file)) return fail("compression failed");
+  return WriteEncoded(path, file, error);
 }
 
 }  // namespace tarn::host
