@@ -49,7 +49,7 @@ inline void CheckPicture(const ReadResult& r) {
   }
   if (p.cells.size() <= 4096) {
     static const std::vector<std::uint8_t> font(4096, 0x5A);
-    const Image image = Render(p, font);
+    const Image image = Render(p, RomFonts(font));
     FUZZ_CHECK(image.pixels.size() == static_cast<std::size_t>(image.width) * image.height,
                "a picture of %zu pixels", image.pixels.size());
   }
