@@ -19,6 +19,10 @@ namespace {
 // Players of the period panned the module's hard left/right channels part way to the centre;
 // fully hard panning is tiring on headphones.
 constexpr std::int32_t kStereoSeparationPercent = 60;
+// The separation is ours to apply, on the way to 16 bits, where it costs next to nothing; the
+// decoder would spend a pass over its buffers on it. Its measure, whole 128ths of the side
+// signal, is kept, so the sound is the same.
+constexpr float kSideGain = static_cast<float>(kStereoSeparationPercent * 128 / 100) / 256.0f;
 // Cubic interpolation: close to what a card's own interpolating mixer gave, without the
 // ringing of long filters on our short single-cycle samples.
 constexpr std::int32_t kInterpolationTaps = 4;
@@ -57,11 +61,12 @@ void Hermite(const float* __restrict card, const std::int32_t* __restrict at,
   }
 }
 
-// Full scale to 16 bits, clipped, rounded to nearest even as lrint does: adding and taking away
-// 1.5 * 2^23 leaves a float of this range rounded to a whole number, in a form that vectorises.
+// The two sides drawn together by `side_gain` (0 mono, 0.5 as they are), then full scale to 16
+// bits, clipped, rounded to nearest even as lrint does: adding and taking away 1.5 * 2^23 leaves
+// a float of this range rounded to a whole number, in a form that vectorises.
 TARN_MIX_CLONES
 void ConvertFrames(const float* __restrict left, const float* __restrict right, std::size_t frames,
-                   std::int16_t* __restrict out) {
+                   float side_gain, std::int16_t* __restrict out) {
   constexpr float kRound = 12582912.0f;
   const auto sample = [](float v) {
     v *= 32767.0f;
@@ -70,8 +75,10 @@ void ConvertFrames(const float* __restrict left, const float* __restrict right, 
     return static_cast<std::int16_t>(static_cast<std::int32_t>((v + kRound) - kRound));
   };
   for (std::size_t k = 0; k < frames; ++k) {
-    out[2 * k] = sample(left[k]);
-    out[2 * k + 1] = sample(right[k]);
+    const float mid = 0.5f * (left[k] + right[k]);
+    const float side = side_gain * (left[k] - right[k]);
+    out[2 * k] = sample(mid + side);
+    out[2 * k + 1] = sample(mid - side);
   }
 }
 
@@ -117,6 +124,7 @@ struct ModulePlayer::Stream {
   std::size_t first = 0;
   std::uint32_t fraction = 0;
   double played_frames = 0.0;
+  float side_gain = 0.5f;  // see ConvertFrames
 
   void RenderChunk(std::uint8_t music_volume) {
     if (filter_pending) SetFilter();
@@ -174,7 +182,7 @@ struct ModulePlayer::Stream {
       }
       if (out != nullptr) {
         if (rs.step == rs.host_hz && fraction == 0) {  // the card's own rate: no interpolation
-          ConvertFrames(left.data() + first + 1, right.data() + first + 1, n, out);
+          ConvertFrames(left.data() + first + 1, right.data() + first + 1, n, side_gain, out);
         } else {
           ResampleBlock(rs, n, out);
         }
@@ -209,7 +217,7 @@ struct ModulePlayer::Stream {
     }
     Hermite(left.data(), at.data(), t.data(), n, l.data());
     Hermite(right.data(), at.data(), t.data(), n, r.data());
-    ConvertFrames(l.data(), r.data(), n, out);
+    ConvertFrames(l.data(), r.data(), n, side_gain, out);
   }
 };
 
@@ -394,8 +402,8 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
   }
   // A plain Sound Blaster is a mono card.
   const bool mono = card_.kind == CardKind::kSoundBlaster;
-  stream->module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
-                                   mono ? 0 : kStereoSeparationPercent);
+  stream->module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, 100);
+  stream->side_gain = mono ? 0.0f : kSideGain;
   const RateLimits limits = CardRateLimits(card_.kind);
   stream->card_rate_hz = std::clamp(rate_hz, limits.min_hz, limits.max_hz);
   return stream;
