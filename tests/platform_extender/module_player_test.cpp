@@ -496,13 +496,16 @@ TEST_P(Tunes, ResampleToEveryHostRateAsFrameByFrameDidSaveForRounding) {
     const auto expected = ResampleFrameByFrame(card, c.card_hz, c.host_hz, frames);
 
     int worst = 0;
-    std::size_t worst_at = 0;
+    std::size_t worst_at = 0, differ = 0;
     for (std::size_t i = 0; i < got.size(); ++i) {
       const int d = std::abs(got[i] - expected[i]);
       if (d > worst) worst = d, worst_at = i;
+      differ += d != 0;
     }
     EXPECT_LE(worst, 1) << what << ": sample " << worst_at << " is " << got[worst_at] << ", was "
                         << expected[worst_at];
+    // Rounding moves a sample only where it lay within a hair of halfway.
+    EXPECT_LT(differ, got.size() / 1000) << what << ": " << differ << " samples moved";
     double sum = 0;
     for (std::int16_t v : got) sum += double(v) * v;
     EXPECT_GT(std::sqrt(sum / double(got.size())), 1000.0) << what << ": too quiet to tell";
