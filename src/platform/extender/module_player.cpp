@@ -397,8 +397,11 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
     stream->SetFilter();
   } else {
     // Mixed only to keep the tune's place and its played seconds, which the filter does not
-    // touch, when the samples are dropped: then it needs none.
+    // touch, when the samples are dropped: then the cheapest does.
     stream->filter_pending = keep_mixed_;
+    if (!keep_mixed_) {
+      stream->module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+    }
   }
   // A plain Sound Blaster is a mono card.
   const bool mono = card_.kind == CardKind::kSoundBlaster;
