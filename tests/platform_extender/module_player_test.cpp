@@ -463,7 +463,8 @@ TEST_P(Tunes, ResampleToEveryHostRateAsFrameByFrameDidSaveForRounding) {
   for (const Case& c :
        {Case{44000, 48000, "A220 I7 D1 T6", 60}, Case{22000, 48000, "A220 I7 D1 T4", 60},
         Case{22000, 48000, "A220 I7 D1 T1", 0}, Case{44000, 44100, "A220 I7 D1 T6", 60},
-        Case{44100, 44100, "A220 I7 D1 T6", 60}, Case{44000, 32000, "A220 I7 D1 T6", 60}}) {
+        Case{44100, 44100, "A220 I7 D1 T6", 60}, Case{44000, 32000, "A220 I7 D1 T6", 60},
+        Case{44000, 47999, "A220 I7 D1 T6", 60}}) {  // rates whose pattern is too long to keep
     const std::string what = std::string(c.blaster) + ", " + std::to_string(c.card_hz) + " Hz to " +
                              std::to_string(c.host_hz);
     constexpr double kSeconds = 6.0;

@@ -8,6 +8,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <new>
+#include <numeric>
 #include <sstream>
 #include <system_error>
 
@@ -31,6 +32,10 @@ constexpr std::size_t kChunkFrames = 2048;
 constexpr std::size_t kHistoryFrames = 3;
 // Host frames worked out together: enough for the vector loops, few enough for the stack.
 constexpr std::size_t kBlockFrames = 256;
+// The longest pattern of host frame positions kept (it repeats every host rate / gcd of the two
+// rates frames: 12 from 44000 Hz to 48000, 441 to 44100); rates that make a longer one work
+// the positions out frame by frame.
+constexpr std::uint32_t kMaxPeriodFrames = 4096;
 
 // The step from one host frame to the next, in units of 1/host_hz of a card frame.
 struct Resampling {
@@ -47,12 +52,12 @@ struct Resampling {
 #define TARN_MIX_CLONES
 #endif
 
-// Host frame k lies `t[k]` of the way from card frame at[k] + 1 to at[k] + 2.
+// Host frame k lies `t[k]` of the way from card frame base + at[k] + 1 to the next.
 TARN_MIX_CLONES
-void Hermite(const float* __restrict card, const std::int32_t* __restrict at,
+void Hermite(const float* __restrict card, std::int32_t base, const std::int32_t* __restrict at,
              const float* __restrict t, std::size_t frames, float* __restrict out) {
   for (std::size_t k = 0; k < frames; ++k) {
-    const std::int32_t i = at[k];
+    const std::int32_t i = base + at[k];
     const float y0 = card[i], y1 = card[i + 1], y2 = card[i + 2], y3 = card[i + 3];
     const float c1 = 0.5f * (y2 - y0);
     const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
@@ -126,6 +131,37 @@ struct ModulePlayer::Stream {
   double played_frames = 0.0;
   float side_gain = 0.5f;  // see ConvertFrames
 
+  // Where the host frames of one period of the pattern lie, card frames on from the period's
+  // start and the way to the next, worked out once a host rate; a block's worth more, so that a
+  // block never wraps. `phase`: the next host frame's place in the period.
+  struct Phases {
+    std::uint32_t host_hz = 0;
+    std::size_t period = 0;  // 0: too long to keep
+    std::vector<std::int32_t> at;
+    std::vector<float> t;
+  } phases;
+  std::size_t phase = 0;
+
+  void KeepPhases(const Resampling& rs) {
+    phases.host_hz = rs.host_hz;
+    const std::uint32_t period = rs.host_hz / std::gcd(rs.host_hz, rs.step);
+    phases.period = period <= kMaxPeriodFrames ? period : 0;
+    phases.at.resize(phases.period == 0 ? 0 : phases.period + kBlockFrames);
+    phases.t.resize(phases.at.size());
+    const double per_unit = 1.0 / rs.host_hz;
+    for (std::size_t i = 0; i < phases.at.size(); ++i) {
+      const std::uint64_t units = i * std::uint64_t{rs.step};
+      phases.at[i] = static_cast<std::int32_t>(units / rs.host_hz);
+      phases.t[i] = static_cast<float>(static_cast<double>(units % rs.host_hz) * per_unit);
+    }
+    // The place in the period of a position already under way.
+    phase = 0;
+    while (phase < phases.period && (phase * std::uint64_t{rs.step}) % rs.host_hz != fraction) {
+      ++phase;
+    }
+    if (phase == phases.period) phases.period = 0;
+  }
+
   void RenderChunk(std::uint8_t music_volume) {
     if (filter_pending) SetFilter();
     // At most one tick at a time, so a volume change lands on the next tick.
@@ -166,6 +202,7 @@ struct ModulePlayer::Stream {
     const std::uint64_t units = fraction + static_cast<std::uint64_t>(frames) * rs.step;
     first += static_cast<std::size_t>(units / rs.host_hz);
     fraction = static_cast<std::uint32_t>(units % rs.host_hz);
+    if (phases.period != 0) phase = (phase + frames) % phases.period;
   }
 
   // Four-point Hermite resampling from the card rate to the host rate, block by block;
@@ -174,6 +211,7 @@ struct ModulePlayer::Stream {
   void Render(std::int16_t* out, std::size_t frames, std::uint32_t host_rate_hz,
               const Volume& music_volume) {
     const Resampling rs{host_rate_hz, card_rate_hz};
+    if (phases.host_hz != host_rate_hz) KeepPhases(rs);
     while (frames > 0) {
       const std::size_t n = std::min({frames, FramesWithinChunk(rs), kBlockFrames});
       if (n == 0) {
@@ -194,7 +232,15 @@ struct ModulePlayer::Stream {
   }
 
   void ResampleBlock(const Resampling& rs, std::size_t n, std::int16_t* out) const {
-    // Where each host frame lies: one add and compare a frame, the rest in vector loops.
+    std::array<float, kBlockFrames> l, r;
+    if (phases.period != 0) {
+      const std::int32_t base = static_cast<std::int32_t>(first) - phases.at[phase];
+      Hermite(left.data(), base, phases.at.data() + phase, phases.t.data() + phase, n, l.data());
+      Hermite(right.data(), base, phases.at.data() + phase, phases.t.data() + phase, n, r.data());
+      ConvertFrames(l.data(), r.data(), n, side_gain, out);
+      return;
+    }
+    // A pattern too long to keep: one add and compare a frame, the rest in vector loops.
     std::array<std::int32_t, kBlockFrames> at, part;
     {
       std::uint32_t f = fraction;
@@ -210,13 +256,13 @@ struct ModulePlayer::Stream {
         i += whole + (carry ? 1 : 0);
       }
     }
-    std::array<float, kBlockFrames> t, l, r;
+    std::array<float, kBlockFrames> t;
     const double per_unit = 1.0 / rs.host_hz;
     for (std::size_t k = 0; k < n; ++k) {
       t[k] = static_cast<float>(static_cast<double>(part[k]) * per_unit);
     }
-    Hermite(left.data(), at.data(), t.data(), n, l.data());
-    Hermite(right.data(), at.data(), t.data(), n, r.data());
+    Hermite(left.data(), 0, at.data(), t.data(), n, l.data());
+    Hermite(right.data(), 0, at.data(), t.data(), n, r.data());
     ConvertFrames(l.data(), r.data(), n, side_gain, out);
   }
 };
