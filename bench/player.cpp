@@ -1,9 +1,13 @@
 // Mixing one second of "Still Water" at 48000 Hz, as the host's audio thread asks for it:
-// the card-rate render through libopenmpt plus our resampling to the host rate.
+// the card-rate render through libopenmpt plus our resampling to the host rate. Beside it, the
+// floor: the decoder's card-rate render alone, as the player asks for it (its stereo separation
+// is the player's own work).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <libopenmpt/libopenmpt.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/extender/module_player.h"
@@ -48,5 +52,29 @@ void BM_MixOneSecondOfTune1(benchmark::State& state) {
 }
 // Card rates: a Sound Blaster 16 at the program's 44000 Hz, and the Pro's 22000 Hz limit.
 BENCHMARK(BM_MixOneSecondOfTune1)->Arg(44000)->Arg(22000)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeOneSecondOfTune1(benchmark::State& state) {
+  const auto rate = static_cast<std::int32_t>(state.range(0));
+  const std::optional<std::vector<std::uint8_t>> bytes =
+      FileService(TuneDir()).ReadWholeFile("tarn!_1.dat", kMaxModuleFileBytes);
+  if (!bytes) {
+    state.SkipWithError("tarn!_1.dat missing: build the tarn_tunes target");
+    return;
+  }
+  openmpt::module module(*bytes);
+  module.set_repeat_count(-1);
+  module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 4);
+  module.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, 100);
+  std::vector<float> left(1024), right(1024);
+  for (auto _ : state) {
+    for (int done = 0; done < rate; done += 1024) {
+      const std::size_t frames = static_cast<std::size_t>(std::min(1024, rate - done));
+      module.read(rate, frames, left.data(), right.data());
+    }
+    benchmark::DoNotOptimize(left.data());
+  }
+  state.SetItemsProcessed(state.iterations() * rate);
+}
+BENCHMARK(BM_DecodeOneSecondOfTune1)->Arg(44000)->Arg(22000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

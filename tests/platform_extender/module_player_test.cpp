@@ -8,6 +8,7 @@
 #include <functional>
 #include <future>
 #include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 #include <set>
 #include <stdexcept>
 
@@ -408,6 +409,103 @@ TEST_P(Tunes, AreFourChannelModulesOfOneToThreeMinutesThatPlayCleanly) {
   double sum = 0;
   for (std::int16_t v : out) sum += double(v) * v;
   EXPECT_GT(std::sqrt(sum / double(out.size())), 1000.0) << "too quiet";
+}
+
+// The resampler as first written, frame by frame with a double phase, kept to show that the
+// block-wise one differs from it by rounding only. `card` is interleaved stereo at the card rate.
+std::vector<std::int16_t> ResampleFrameByFrame(const std::vector<float>& card, double card_hz,
+                                               double host_hz, std::size_t frames) {
+  std::vector<std::int16_t> out(2 * frames);
+  float history[4][2] = {};
+  std::size_t next = 0;
+  double phase = 1.0;
+  const double step = card_hz / host_hz;
+  for (std::size_t f = 0; f < frames; ++f) {
+    while (phase >= 1.0) {
+      for (int i = 0; i < 3; ++i) {
+        history[i][0] = history[i + 1][0];
+        history[i][1] = history[i + 1][1];
+      }
+      history[3][0] = card.at(2 * next);
+      history[3][1] = card.at(2 * next + 1);
+      ++next;
+      phase -= 1.0;
+    }
+    const float t = static_cast<float>(phase);
+    for (int c = 0; c < 2; ++c) {
+      const float y0 = history[0][c], y1 = history[1][c], y2 = history[2][c], y3 = history[3][c];
+      const float c1 = 0.5f * (y2 - y0);
+      const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+      const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+      const float v = ((c3 * t + c2) * t + c1) * t + y1;
+      out[2 * f + c] =
+          static_cast<std::int16_t>(std::lrint(std::clamp(v * 32767.0f, -32768.0f, 32767.0f)));
+    }
+    phase += step;
+  }
+  return out;
+}
+
+// The first seconds of a tune, mixed in host-sized pieces of every size, against the decoder's
+// card-rate output (its stereo separation its own) put through the frame-by-frame resampler: at
+// most one step of 16 bits apart anywhere, also where the host takes the card's own rate.
+TEST_P(Tunes, ResampleToEveryHostRateAsFrameByFrameDidSaveForRounding) {
+  struct Case {
+    std::uint32_t card_hz, host_hz;
+    const char* blaster;
+    std::int32_t separation;  // the player's, as the decoder's own measure
+  };
+  for (const Case& c :
+       {Case{44000, 48000, "A220 I7 D1 T6", 60}, Case{22000, 48000, "A220 I7 D1 T4", 60},
+        Case{22000, 48000, "A220 I7 D1 T1", 0}, Case{44000, 44100, "A220 I7 D1 T6", 60},
+        Case{44100, 44100, "A220 I7 D1 T6", 60}, Case{44000, 32000, "A220 I7 D1 T6", 60},
+        Case{44000, 47999, "A220 I7 D1 T6", 60}}) {  // rates whose pattern is too long to keep
+    const std::string what = std::string(c.blaster) + ", " + std::to_string(c.card_hz) + " Hz to " +
+                             std::to_string(c.host_hz);
+    constexpr double kSeconds = 6.0;
+    const auto frames = static_cast<std::size_t>(kSeconds * c.host_hz);
+
+    ModulePlayer player;
+    player.SetHostOutputRate(c.host_hz);
+    player.PlayerInit(0, 0, Blaster(c.blaster), {});
+    ASSERT_TRUE(player.PlayerLoad(0, c.card_hz, GetParam(), FileService(TARN_BINARY_DIR)));
+    ASSERT_EQ(player.mixing_rate_hz(), c.card_hz);
+    player.PlayerStart();
+    std::vector<std::int16_t> got(2 * frames);
+    static constexpr std::size_t kPieces[] = {1, 7, 512, 333, 4096, 2};
+    for (std::size_t at = 0, i = 0; at < frames; ++i) {
+      const std::size_t n = std::min(kPieces[i % std::size(kPieces)], frames - at);
+      player.Mix(got.data() + 2 * at, n);
+      at += n;
+    }
+
+    auto bytes = FileService(TARN_BINARY_DIR).ReadWholeFile(GetParam(), kMaxModuleFileBytes);
+    ASSERT_TRUE(bytes.has_value());
+    openmpt::module_ext decoder(*bytes);
+    decoder.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 4);
+    decoder.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, c.separation);
+    static_cast<openmpt::ext::interactive*>(decoder.get_interface(openmpt::ext::interactive_id))
+        ->set_global_volume(1.0);
+    std::vector<float> card(2 * (frames * c.card_hz / c.host_hz + 16));
+    decoder.read_interleaved_stereo(static_cast<std::int32_t>(c.card_hz), card.size() / 2,
+                                    card.data());
+    const auto expected = ResampleFrameByFrame(card, c.card_hz, c.host_hz, frames);
+
+    int worst = 0;
+    std::size_t worst_at = 0, differ = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      const int d = std::abs(got[i] - expected[i]);
+      if (d > worst) worst = d, worst_at = i;
+      differ += d != 0;
+    }
+    EXPECT_LE(worst, 1) << what << ": sample " << worst_at << " is " << got[worst_at] << ", was "
+                        << expected[worst_at];
+    // Rounding moves a sample only where it lay within a hair of halfway.
+    EXPECT_LT(differ, got.size() / 1000) << what << ": " << differ << " samples moved";
+    double sum = 0;
+    for (std::int16_t v : got) sum += double(v) * v;
+    EXPECT_GT(std::sqrt(sum / double(got.size())), 1000.0) << what << ": too quiet to tell";
+  }
 }
 
 // A built tune decoded as a tracker shows it: the played orders' cells, the samples.

@@ -1,12 +1,14 @@
 #include "platform/extender/module_player.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <future>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <new>
+#include <numeric>
 #include <sstream>
 #include <system_error>
 
@@ -18,10 +20,72 @@ namespace {
 // Players of the period panned the module's hard left/right channels part way to the centre;
 // fully hard panning is tiring on headphones.
 constexpr std::int32_t kStereoSeparationPercent = 60;
+// The separation is ours to apply, on the way to 16 bits, where it costs next to nothing; the
+// decoder would spend a pass over its buffers on it. Its measure, whole 128ths of the side
+// signal, is kept, so the sound is the same.
+constexpr float kSideGain = static_cast<float>(kStereoSeparationPercent * 128 / 100) / 256.0f;
 // Cubic interpolation: close to what a card's own interpolating mixer gave, without the
 // ringing of long filters on our short single-cycle samples.
 constexpr std::int32_t kInterpolationTaps = 4;
 constexpr std::size_t kChunkFrames = 2048;
+// Card frames kept from one chunk to the next: the interpolator reads one before and two after.
+constexpr std::size_t kHistoryFrames = 3;
+// Host frames worked out together: enough for the vector loops, few enough for the stack.
+constexpr std::size_t kBlockFrames = 256;
+// The longest pattern of host frame positions kept (it repeats every host rate / gcd of the two
+// rates frames: 12 from 44000 Hz to 48000, 441 to 44100); rates that make a longer one work
+// the positions out frame by frame.
+constexpr std::uint32_t kMaxPeriodFrames = 4096;
+
+// The step from one host frame to the next, in units of 1/host_hz of a card frame.
+struct Resampling {
+  std::uint32_t host_hz;
+  std::uint32_t step;  // the card rate
+};
+
+// On x86-64 the loops are also built for AVX2 (its gathers); the program loader picks the build
+// the processor can run. Clang takes clones only on a function's first declaration and the
+// sanitizers none; their builds go without.
+#if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__) && !defined(__clang__)
+#define TARN_MIX_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TARN_MIX_CLONES
+#endif
+
+// Host frame k lies `t[k]` of the way from card frame base + at[k] + 1 to the next.
+TARN_MIX_CLONES
+void Hermite(const float* __restrict card, std::int32_t base, const std::int32_t* __restrict at,
+             const float* __restrict t, std::size_t frames, float* __restrict out) {
+  for (std::size_t k = 0; k < frames; ++k) {
+    const std::int32_t i = base + at[k];
+    const float y0 = card[i], y1 = card[i + 1], y2 = card[i + 2], y3 = card[i + 3];
+    const float c1 = 0.5f * (y2 - y0);
+    const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+    const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+    out[k] = ((c3 * t[k] + c2) * t[k] + c1) * t[k] + y1;
+  }
+}
+
+// The two sides drawn together by `side_gain` (0 mono, 0.5 as they are), then full scale to 16
+// bits, clipped, rounded to nearest even as lrint does: adding and taking away 1.5 * 2^23 leaves
+// a float of this range rounded to a whole number, in a form that vectorises.
+TARN_MIX_CLONES
+void ConvertFrames(const float* __restrict left, const float* __restrict right, std::size_t frames,
+                   float side_gain, std::int16_t* __restrict out) {
+  constexpr float kRound = 12582912.0f;
+  const auto sample = [](float v) {
+    v *= 32767.0f;
+    v = v < -32768.0f ? -32768.0f : v;
+    v = v > 32767.0f ? 32767.0f : v;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>((v + kRound) - kRound));
+  };
+  for (std::size_t k = 0; k < frames; ++k) {
+    const float mid = 0.5f * (left[k] + right[k]);
+    const float side = side_gain * (left[k] - right[k]);
+    out[2 * k] = sample(mid + side);
+    out[2 * k + 1] = sample(mid - side);
+  }
+}
 
 // The kit's player goes on with the first order after the last and ignores byte 951; the
 // decoder takes a byte below the song length as the order to go back to. FFh is past any song
@@ -55,13 +119,48 @@ struct ModulePlayer::Stream {
     filter_pending = false;
   }
 
-  // Card-rate frames rendered but not yet consumed by the resampler.
-  std::vector<float> chunk = std::vector<float>(kChunkFrames * 2);
-  std::size_t chunk_pos = 0, chunk_len = 0;
-  // The four card frames around the resampler's position, oldest first.
-  float history[4][2] = {};
-  double phase = 0.0;  // position between history[1] and history[2], 0..1
+  // Card frames, one buffer a side: the interpolator's history (the last frames of the chunk
+  // before), then the chunk rendered last.
+  std::vector<float> left = std::vector<float>(kHistoryFrames + kChunkFrames);
+  std::vector<float> right = std::vector<float>(kHistoryFrames + kChunkFrames);
+  std::size_t card_frames = kHistoryFrames;  // of them held; silence before the first chunk
+  // The next host frame lies between card frames first + 1 and first + 2, `fraction` host-rate
+  // units of a card frame past the first: whole numbers, so the position never drifts.
+  std::size_t first = 0;
+  std::uint32_t fraction = 0;
   double played_frames = 0.0;
+  float side_gain = 0.5f;  // see ConvertFrames
+
+  // Where the host frames of one period of the pattern lie, card frames on from the period's
+  // start and the way to the next, worked out once a host rate; a block's worth more, so that a
+  // block never wraps. `phase`: the next host frame's place in the period.
+  struct Phases {
+    std::uint32_t host_hz = 0;
+    std::size_t period = 0;  // 0: too long to keep
+    std::vector<std::int32_t> at;
+    std::vector<float> t;
+  } phases;
+  std::size_t phase = 0;
+
+  void KeepPhases(const Resampling& rs) {
+    phases.host_hz = rs.host_hz;
+    const std::uint32_t period = rs.host_hz / std::gcd(rs.host_hz, rs.step);
+    phases.period = period <= kMaxPeriodFrames ? period : 0;
+    phases.at.resize(phases.period == 0 ? 0 : phases.period + kBlockFrames);
+    phases.t.resize(phases.at.size());
+    const double per_unit = 1.0 / rs.host_hz;
+    for (std::size_t i = 0; i < phases.at.size(); ++i) {
+      const std::uint64_t units = i * std::uint64_t{rs.step};
+      phases.at[i] = static_cast<std::int32_t>(units / rs.host_hz);
+      phases.t[i] = static_cast<float>(static_cast<double>(units % rs.host_hz) * per_unit);
+    }
+    // The place in the period of a position already under way.
+    phase = 0;
+    while (phase < phases.period && (phase * std::uint64_t{rs.step}) % rs.host_hz != fraction) {
+      ++phase;
+    }
+    if (phase == phases.period) phases.period = 0;
+  }
 
   void RenderChunk(std::uint8_t music_volume) {
     if (filter_pending) SetFilter();
@@ -73,49 +172,98 @@ struct ModulePlayer::Stream {
     // 63 and 64 both give the module's own level (a channel's output is capped at 63), lower
     // values scale it down, 0 is silence while the module runs on.
     interactive->set_global_volume(std::min<int>(music_volume, 63) / 63.0);
-    std::size_t got = module->read_interleaved_stereo(static_cast<std::int32_t>(card_rate_hz),
-                                                      frames, chunk.data());
-    if (got < frames) std::fill(chunk.begin() + 2 * got, chunk.begin() + 2 * frames, 0.0f);
-    chunk_pos = 0;
-    chunk_len = frames;
+    // Keep the frames the interpolator still reads; the chunk goes after them.
+    const std::size_t kept = card_frames - kHistoryFrames;
+    std::copy(left.begin() + kept, left.begin() + card_frames, left.begin());
+    std::copy(right.begin() + kept, right.begin() + card_frames, right.begin());
+    first -= kept;
+    float* l = left.data() + kHistoryFrames;
+    float* r = right.data() + kHistoryFrames;
+    const std::size_t got = module->read(static_cast<std::int32_t>(card_rate_hz), frames, l, r);
+    if (got < frames) {
+      std::fill(l + got, l + frames, 0.0f);
+      std::fill(r + got, r + frames, 0.0f);
+    }
+    card_frames = kHistoryFrames + frames;
     played_frames += static_cast<double>(frames);
     started = true;
   }
 
-  void PullCardFrame(std::uint8_t music_volume) {
-    if (chunk_pos == chunk_len) RenderChunk(music_volume);
-    for (int i = 0; i < 3; ++i) {
-      history[i][0] = history[i + 1][0];
-      history[i][1] = history[i + 1][1];
-    }
-    history[3][0] = chunk[2 * chunk_pos];
-    history[3][1] = chunk[2 * chunk_pos + 1];
-    ++chunk_pos;
+  // Host frames from `first` on that the frames held reach: each needs card frames first to
+  // first + 3.
+  std::size_t FramesWithinChunk(const Resampling& rs) const {
+    if (first + 3 >= card_frames) return 0;
+    const std::uint64_t room = card_frames - 3 - first;  // card frames first may move on
+    const std::uint64_t units = room * rs.host_hz - fraction;
+    return static_cast<std::size_t>((units + rs.step - 1) / rs.step);
   }
 
-  // Four-point Hermite resampling from the card rate to the host rate. `music_volume()` gives
-  // the volume at each tick.
+  void Advance(const Resampling& rs, std::size_t frames) {
+    const std::uint64_t units = fraction + static_cast<std::uint64_t>(frames) * rs.step;
+    first += static_cast<std::size_t>(units / rs.host_hz);
+    fraction = static_cast<std::uint32_t>(units % rs.host_hz);
+    if (phases.period != 0) phase = (phase + frames) % phases.period;
+  }
+
+  // Four-point Hermite resampling from the card rate to the host rate, block by block;
+  // `out` null only moves the tune on. `music_volume()` gives the volume at each tick.
   template <typename Volume>
   void Render(std::int16_t* out, std::size_t frames, std::uint32_t host_rate_hz,
               const Volume& music_volume) {
-    const double step = static_cast<double>(card_rate_hz) / host_rate_hz;
-    for (std::size_t f = 0; f < frames; ++f) {
-      while (phase >= 1.0) {
-        PullCardFrame(music_volume());
-        phase -= 1.0;
+    const Resampling rs{host_rate_hz, card_rate_hz};
+    if (phases.host_hz != host_rate_hz) KeepPhases(rs);
+    while (frames > 0) {
+      const std::size_t n = std::min({frames, FramesWithinChunk(rs), kBlockFrames});
+      if (n == 0) {
+        RenderChunk(music_volume());
+        continue;
       }
-      const float t = static_cast<float>(phase);
-      for (int c = 0; c < 2; ++c) {
-        const float y0 = history[0][c], y1 = history[1][c], y2 = history[2][c], y3 = history[3][c];
-        const float c1 = 0.5f * (y2 - y0);
-        const float c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const float c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        const float v = ((c3 * t + c2) * t + c1) * t + y1;
-        const float scaled = std::clamp(v * 32767.0f, -32768.0f, 32767.0f);
-        out[2 * f + c] = static_cast<std::int16_t>(std::lrint(scaled));
+      if (out != nullptr) {
+        if (rs.step == rs.host_hz && fraction == 0) {  // the card's own rate: no interpolation
+          ConvertFrames(left.data() + first + 1, right.data() + first + 1, n, side_gain, out);
+        } else {
+          ResampleBlock(rs, n, out);
+        }
+        out += 2 * n;
       }
-      phase += step;
+      Advance(rs, n);
+      frames -= n;
     }
+  }
+
+  void ResampleBlock(const Resampling& rs, std::size_t n, std::int16_t* out) const {
+    std::array<float, kBlockFrames> l, r;
+    if (phases.period != 0) {
+      const std::int32_t base = static_cast<std::int32_t>(first) - phases.at[phase];
+      Hermite(left.data(), base, phases.at.data() + phase, phases.t.data() + phase, n, l.data());
+      Hermite(right.data(), base, phases.at.data() + phase, phases.t.data() + phase, n, r.data());
+      ConvertFrames(l.data(), r.data(), n, side_gain, out);
+      return;
+    }
+    // A pattern too long to keep: one add and compare a frame, the rest in vector loops.
+    std::array<std::int32_t, kBlockFrames> at, part;
+    {
+      std::uint32_t f = fraction;
+      std::int32_t i = static_cast<std::int32_t>(first);
+      const std::int32_t whole = static_cast<std::int32_t>(rs.step / rs.host_hz);
+      const std::uint32_t rest = rs.step % rs.host_hz;
+      for (std::size_t k = 0; k < n; ++k) {
+        at[k] = i;
+        part[k] = static_cast<std::int32_t>(f);
+        f += rest;
+        const bool carry = f >= rs.host_hz;
+        f -= carry ? rs.host_hz : 0;
+        i += whole + (carry ? 1 : 0);
+      }
+    }
+    std::array<float, kBlockFrames> t;
+    const double per_unit = 1.0 / rs.host_hz;
+    for (std::size_t k = 0; k < n; ++k) {
+      t[k] = static_cast<float>(static_cast<double>(part[k]) * per_unit);
+    }
+    Hermite(left.data(), 0, at.data(), t.data(), n, l.data());
+    Hermite(right.data(), 0, at.data(), t.data(), n, r.data());
+    ConvertFrames(l.data(), r.data(), n, side_gain, out);
   }
 };
 
@@ -161,7 +309,7 @@ void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
 void ModulePlayer::Queue(MixJob job) {
   if (!mixer_.joinable()) {
     std::vector<std::int16_t> samples;
-    RunMixJob(job, samples);
+    RunMixJob(job, keep_mixed_, samples);
     std::lock_guard lock(mix_mutex_);
     if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
     return;
@@ -173,11 +321,13 @@ void ModulePlayer::Queue(MixJob job) {
   mix_changed_.notify_all();
 }
 
-void ModulePlayer::RunMixJob(MixJob& job, std::vector<std::int16_t>& samples) {
-  samples.assign(2 * job.frames, 0);
+void ModulePlayer::RunMixJob(MixJob& job, bool keep_samples, std::vector<std::int16_t>& samples) {
+  // Samples nobody keeps are not made: the tune only moves on.
+  samples.assign(keep_samples ? 2 * job.frames : 0, 0);
   if (job.stream) {
     const std::uint8_t volume = job.music_volume;
-    job.stream->Render(samples.data(), job.frames, job.host_rate_hz, [volume] { return volume; });
+    job.stream->Render(keep_samples ? samples.data() : nullptr, job.frames, job.host_rate_hz,
+                       [volume] { return volume; });
   }
   if (job.played_seconds) {
     const auto& of = job.played_seconds_of;
@@ -244,7 +394,7 @@ void ModulePlayer::MixerThread() {
     mix_jobs_.pop_front();
     mixing_job_ = true;
     lock.unlock();
-    RunMixJob(job, samples);
+    RunMixJob(job, keep_mixed_, samples);
     lock.lock();
     if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
     mixing_job_ = false;
@@ -293,16 +443,18 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
     stream->SetFilter();
   } else {
     // Mixed only to keep the tune's place and its played seconds, which the filter does not
-    // touch, when the samples are dropped: then it needs none.
+    // touch, when the samples are dropped: then the cheapest does.
     stream->filter_pending = keep_mixed_;
+    if (!keep_mixed_) {
+      stream->module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+    }
   }
   // A plain Sound Blaster is a mono card.
   const bool mono = card_.kind == CardKind::kSoundBlaster;
-  stream->module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
-                                   mono ? 0 : kStereoSeparationPercent);
+  stream->module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, 100);
+  stream->side_gain = mono ? 0.0f : kSideGain;
   const RateLimits limits = CardRateLimits(card_.kind);
   stream->card_rate_hz = std::clamp(rate_hz, limits.min_hz, limits.max_hz);
-  stream->phase = 1.0;  // pull the first card frame at once
   return stream;
 }
 

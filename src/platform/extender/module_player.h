@@ -124,7 +124,7 @@ class ModulePlayer {
   void MixerThread();
   struct MixJob;
   void Queue(MixJob job);
-  static void RunMixJob(MixJob& job, std::vector<std::int16_t>& samples);
+  static void RunMixJob(MixJob& job, bool keep_samples, std::vector<std::int16_t>& samples);
 
   mutable std::mutex mutex_;
   std::shared_ptr<Stream> stream_;  // under mutex_; the background mixer may hold it too
