@@ -87,7 +87,7 @@ class TerminalLink final : public platform::HostLink {
     }
     for (const InputEvent& event : events_) {
       if (const auto* key = std::get_if<KeyEvent>(&event)) {
-        pc_->keyboard.PressKey(key->key, key->mods);
+        PressHostKey(key->key, key->mods, *pc_);
         // A terminal reports a chord, never the release of Alt on its own.
         if (key->mods.alt) pc_->keyboard.ReleaseAlt();
       } else if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
@@ -98,7 +98,7 @@ class TerminalLink final : public platform::HostLink {
           continue;
         }
         if (mouse->button >= 0) {
-          pc_->mouse.HostButton(mouse->button, pressed);
+          PressHostButton(mouse->button, pressed, *pc_);
         } else {
           for (int b = 0; b < platform::MouseDriver::kButtons; ++b) pc_->mouse.HostButton(b, false);
         }

@@ -182,7 +182,7 @@ class WindowLink final : public platform::HostLink {
           if (int button = DriverButton(e.button.button);
               button >= 0 && ButtonReaches(e.type == SDL_MOUSEBUTTONDOWN,
                                            OnPicture(e.button.x, e.button.y, window_picture_))) {
-            pc_->mouse.HostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+            PressHostButton(button, e.type == SDL_MOUSEBUTTONDOWN, *pc_);
           }
           break;
         default:
@@ -248,7 +248,10 @@ class WindowLink final : public platform::HostLink {
       return;
     }
     const platform::Key key = KeyForScancode(scancode);
-    if (key != platform::Key::kNone) pc_->keyboard.PressKey(key, ModifiersFromSdl(mod));
+    if (key == platform::Key::kNone) return;
+    // A held F1 opens the box once, as a held mouse button would.
+    if (e.repeat != 0 && SideButtonForKey(key, ModifiersFromSdl(mod))) return;
+    PressHostKey(key, ModifiersFromSdl(mod), *pc_);
   }
 
   void OnWheel(const SDL_MouseWheelEvent& e) {

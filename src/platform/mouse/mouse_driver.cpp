@@ -7,6 +7,7 @@ namespace tarn::platform {
 bool MouseDriver::Reset() {
   clock_.Spend(cost::kServiceCall_ns);
   if (!present_) return false;
+  reset_by_program_ = true;
   x_ = 320;
   y_ = 100;
   min_x_ = 0;
