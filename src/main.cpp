@@ -1,5 +1,6 @@
 // tarn: reads the command line, picks a host, builds the PC and runs the program on it.
 #include <getopt.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "app/program.h"
 #include "content/content_store.h"
 #include "host/common/export.h"
+#include "host/common/notices.h"
 #include "host/common/runtime.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
@@ -349,6 +351,11 @@ int main(int argc, char** argv) {
       std::string_view(term) == "dumb") {
     std::fprintf(stderr, "tarn: %sthis terminal cannot draw the screen (TERM=dumb)\n",
                  terminal ? "" : "no display was found, and ");
+  } else if (winsize size{}; isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+                             ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+                             (size.ws_col < 80 || size.ws_row < 25)) {
+    std::fprintf(stderr, "tarn: %s%s\n", terminal ? "" : "no display was found; ",
+                 tarn::host::TooSmallNotice(size.ws_col, size.ws_row).c_str());
   } else if (terminal) {
     std::fputs("tarn: this is no terminal of 80 x 25 or more in the foreground\n", stderr);
   } else {

@@ -123,5 +123,21 @@ TEST_F(CommandLine, TerminalWithoutATerminalFails) {
   EXPECT_NE(r.err.find("terminal"), std::string::npos) << r.err;
 }
 
+// A display named but not there (a stale DISPLAY, a Wayland socket with no runtime folder to
+// find it in): tarn's own line alone, no display library's complaint before it.
+TEST_F(CommandLine, ADisplayThatIsNotThereIsSaidInOneLine) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      {{"DISPLAY", ":97"}, {"XDG_RUNTIME_DIR", ""}},
+      {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", ""}},
+      {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", "wayland-97"}, {"XDG_RUNTIME_DIR", ""}},
+  };
+  for (const auto& env : cases) {
+    const ProcessResult r = RunProcess({TARN_EXE}, dir_, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "tarn: no display was found, and this is no terminal of 80 x 25 or more\n")
+        << env[0].second;
+  }
+}
+
 }  // namespace
 }  // namespace tarn::testing

@@ -254,6 +254,9 @@ TEST(Export, ReportsAPlaceItCannotWrite) {
   std::string error;
   EXPECT_FALSE(ExportContent(dir, &error));
   EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+  // Deeper down, the message names the first folder that could not be made.
+  EXPECT_FALSE(ExportContent(dir / "a" / "b", &error));
+  EXPECT_EQ(error.rfind("cannot make the folder " + (dir / "a").string() + ": ", 0), 0u) << error;
   std::filesystem::remove(dir);
 }
 
@@ -305,7 +308,8 @@ TEST(Export, ReplacesOnlyItsOwnFilesNeverThroughALinkAndRefusesOtherKinds) {
       close(fds[0]);
       alarm(20);
       std::string why;
-      const bool ok = ExportContent(dir, &why, {.current_dir = ".", .data_dirs = {}, .pictures = false});
+      const bool ok =
+          ExportContent(dir, &why, {.current_dir = ".", .data_dirs = {}, .pictures = false});
       (void)!write(fds[1], why.data(), why.size());
       _exit(ok ? 0 : 1);
     }

@@ -389,6 +389,22 @@ bool ShowsOnADisplay(const char* driver) {
   return asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
 }
 
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// "x11", "wayland" or both, by DISPLAY and WAYLAND_DISPLAY; a relative Wayland socket needs
+// XDG_RUNTIME_DIR to be found in.
+std::string NamedVideoDrivers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool has_wayland =
+      Named("WAYLAND_DISPLAY") && (wayland[0] == '/' || Named("XDG_RUNTIME_DIR"));
+  std::string drivers = Named("DISPLAY") ? "x11" : "";
+  if (has_wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
 bool TraceStartupWanted() {
   const char* value = std::getenv("TARN_TRACE_STARTUP");
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
@@ -432,10 +448,13 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   // Should the software renderer be chosen, it blits straight to the window rather than
   // through an OpenGL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Nothing to open a window on: say so without letting every video driver complain first.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-      std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    return std::nullopt;
+  // Only the display servers the environment names are tried: SDL would try the others too,
+  // and libwayland, with no runtime folder to find its socket in, prints its own complaint first.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    const std::string drivers = NamedVideoDrivers();
+    // Nothing to open a window on: say so without letting every video driver complain first.
+    if (drivers.empty()) return std::nullopt;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   // The window reads scan codes, never composed text; an empty table spares Xlib reading its
   // whole compose file while the video starts (a third of the time to the first frame).
