@@ -21,6 +21,7 @@
 #include "host/common/export.h"
 #include "host/common/notices.h"
 #include "host/common/runtime.h"
+#include "host/common/save_folder.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef TARN_HOSTS_MODULE
@@ -336,6 +337,8 @@ int main(int argc, char** argv) {
     headless_options.host = host_options;
     return tarn::host::RunHeadless(headless_options, RunViewer);
   }
+  // Only a user's run saves outside the current folder, never a scripted one.
+  host_options.save_fallback_dir = tarn::host::SaveFallbackDir;
 #ifdef TARN_HAVE_WINDOW
   if (!terminal) {
     window_options.host = host_options;

@@ -30,6 +30,8 @@ struct MachineOptions {
   std::filesystem::path current_dir = ".";
   // Looked in, in order, by reads of names the current directory lacks; never written.
   std::vector<std::filesystem::path> read_fallback_dirs;
+  // Where a write goes that the current directory refuses; asked only then. Empty: nowhere.
+  std::function<std::filesystem::path()> write_fallback_dir;
   // The host's audio output rate; 0 when it has none (the player then finds no card).
   std::uint32_t audio_rate_hz = 0;
   DosEnvironment environment;

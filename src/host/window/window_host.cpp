@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +63,13 @@ struct StartupTrace {
 
 class WindowLink final : public platform::HostLink {
  public:
-  WindowLink(SDL_Window* window, Presenter& presenter, ScaleMode scale)
-      : window_(window), presenter_(presenter), scale_(scale), events_(window) {
+  WindowLink(SDL_Window* window, Presenter& presenter, ScaleMode scale,
+             std::function<std::filesystem::path()> save_fallback_dir)
+      : window_(window),
+        presenter_(presenter),
+        scale_(scale),
+        events_(window),
+        save_fallback_dir_(std::move(save_fallback_dir)) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -329,10 +336,23 @@ class WindowLink final : public platform::HostLink {
     std::tm local{};
     localtime_r(&now, &local);
     std::string error;
-    if (auto path = SaveScreenshot(".", picture, local, &error)) {
-      std::fprintf(stderr, "tarn: saved the picture as %s\n", path->filename().c_str());
+    auto path = SaveScreenshot(".", picture, local, &error);
+    std::string shown = path ? path->filename().string() : "";
+    // A folder that refuses the picture (the home folder a menu started us in may be fine, a
+    // read-only one is not) sends it to the pictures folder.
+    if (const std::filesystem::path fallback = save_fallback_dir_ ? save_fallback_dir_() : "";
+        !path && !fallback.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(fallback, ec);
+      path = SaveScreenshot(fallback, picture, local, &error);
+      if (path) shown = path->string();
+    }
+    if (path) {
+      std::fprintf(stderr, "tarn: saved the picture as %s\n", shown.c_str());
+      Notice("saved the picture as " + shown);
     } else {
       std::fprintf(stderr, "tarn: could not save the picture: %s\n", error.c_str());
+      Notice("could not save the picture");
     }
   }
 
@@ -365,6 +385,7 @@ class WindowLink final : public platform::HostLink {
   QuietFrames quiet_;
   std::int64_t notice_until_ns_ = 0;  // when the title bar's notice goes; 0: none shown
   WheelKeys wheel_;
+  std::function<std::filesystem::path()> save_fallback_dir_;
   std::unique_ptr<platform::Picture> shown_ = std::make_unique<platform::Picture>();
   StartupTrace trace_;
   platform::Machine* pc_ = nullptr;
@@ -418,7 +439,7 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
 
   // A stop cuts the frame's sleep short.
   StopSignals signals(/*interrupt_calls=*/true);
-  WindowLink link(window, presenter, window_options.scale);
+  WindowLink link(window, presenter, window_options.scale, window_options.host.save_fallback_dir);
   platform::Machine pc(link, HostMachineOptions(window_options.host, rate_hz));
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
