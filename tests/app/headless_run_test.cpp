@@ -124,7 +124,8 @@ TEST_F(HeadlessDriver, EveryScreenIsReachedWithTheKeyboardAloneAndWithTheMouseAl
       {"keyboard",
        {{"key Space", "menu", "Introduction"},
         {"key F1", "help", "To save rezo"},
-        {"key Space\nidle\nkey F2", "music", "No Sound"},
+        // In the box F1 is a key like any other, which closes it.
+        {"key F1\nidle\nkey F2", "music", "No Sound"},
         {"key Esc\nidle\nkey M", "music-by-m", "No Sound"},
         {"key Esc\nidle\nkey Down Enter", "document", "Welcome to TARN"},
         {"key Esc\nidle\nkey Down Down Enter", "chooser", "GRAVITY"},

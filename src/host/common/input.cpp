@@ -18,23 +18,25 @@ std::optional<SideButton> SideButtonForKey(platform::Key key, platform::KeyModif
   return std::nullopt;
 }
 
-void ClickSideButton(SideButton button, platform::MouseDriver& mouse) {
+bool ClickSideButton(SideButton button, platform::MouseDriver& mouse) {
   const Cell cell = button == SideButton::kHelp ? kHelpButtonCell : kMusicButtonCell;
   const int back_x = mouse.host_x();
   const int back_y = mouse.host_y();
   mouse.HostMoveTo(cell.column * 8, cell.row * 8);
-  mouse.HostButton(0, true);
-  mouse.HostButton(0, false);
+  // A box holds the pointer in one place: the button cannot be reached there.
+  const bool reached = mouse.x() / 8 == cell.column && mouse.y() / 8 == cell.row;
+  if (reached) {
+    mouse.HostButton(0, true);
+    mouse.HostButton(0, false);
+  }
   mouse.HostMoveTo(back_x, back_y);
+  return reached;
 }
 
 void PressHostKey(platform::Key key, platform::KeyModifiers mods, platform::Machine& pc) {
   const auto button = SideButtonForKey(key, mods);
-  if (button && pc.mouse.pointer_shown()) {
-    ClickSideButton(*button, pc.mouse);
-  } else {
-    pc.keyboard.PressKey(key, mods);
-  }
+  if (button && pc.mouse.pointer_shown() && ClickSideButton(*button, pc.mouse)) return;
+  pc.keyboard.PressKey(key, mods);
 }
 
 void PressHostButton(int button, bool pressed, platform::Machine& pc) {

@@ -40,12 +40,13 @@ inline constexpr Cell kHelpButtonCell{72, 18};
 std::optional<SideButton> SideButtonForKey(platform::Key key, platform::KeyModifiers mods);
 
 // A click on the button, as the mouse would make it: the pointer moved there, the left button
-// pressed and released, the pointer put back where the host had it.
-void ClickSideButton(SideButton button, platform::MouseDriver& mouse);
+// pressed and released, the pointer put back where the host had it. False, and no click, where
+// the pointer cannot reach the button (a box holds it in one place).
+bool ClickSideButton(SideButton button, platform::MouseDriver& mouse);
 
-// A host key: a side button's key clicks it while the program shows the pointer (a menu, a
-// box), as the buttons are only there then; every other key, and those keys elsewhere, go to
-// the keyboard BIOS.
+// A host key: a side button's key clicks it where the program shows the pointer and lets it
+// reach the button (a menu), as the buttons work only there; every other key, and those keys
+// elsewhere (the title, a page, a box, which each take any key), go to the keyboard BIOS.
 void PressHostKey(platform::Key key, platform::KeyModifiers mods, platform::Machine& pc);
 
 // A host mouse button (0 left, 1 right, 2 middle) that reached the picture. The right button is
