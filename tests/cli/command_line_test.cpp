@@ -47,6 +47,14 @@ TEST_F(CommandLine, RefusesMistakesAnywhereBeforeActing) {
       {"--headless", "--script", "script.txt", "--out", "OUT", "--scale", "integer"},
       {"--scale", "blurry"},
       {"--scale"},
+      {"--volume", "101"},
+      {"--volume", "-1"},
+      {"--volume", "loud"},
+      {"--volume", "50%"},
+      {"--volume"},
+      {"--fullscreen", "--terminal"},
+      {"--export", "OUT", "--mute"},
+      {"--headless", "--script", "script.txt", "--out", "OUT", "--volume", "10"},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -121,6 +129,22 @@ TEST_F(CommandLine, TerminalWithoutATerminalFails) {
   const ProcessResult r = Run({"--terminal"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("terminal"), std::string::npos) << r.err;
+}
+
+// A broken settings file is named and left alone; the run goes on without it.
+TEST_F(CommandLine, ABrokenSettingsFileIsNamedAndIgnored) {
+  fs::create_directories(dir_ / "config" / "tarn");
+  std::ofstream(dir_ / "config" / "tarn" / "settings") << "volume = loud\n";
+  const ProcessResult r =
+      RunProcess({TARN_EXE}, dir_, {{"XDG_CONFIG_HOME", (dir_ / "config").string()}});
+  EXPECT_EQ(r.code, 1);  // no display, no terminal
+  EXPECT_EQ(r.err.rfind("tarn: " + (dir_ / "config/tarn/settings").string() +
+                            ": line 1: volume is a whole number from 0 to 100; the settings "
+                            "there are ignored\n",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(ReadText(dir_ / "config" / "tarn" / "settings"), "volume = loud\n");
 }
 
 // A display named but not there (a stale DISPLAY, a Wayland socket with no runtime folder to

@@ -40,7 +40,11 @@ using TerminalAudio = AudioOut;
 class TerminalAudio {
  public:
   void BeginOpen() {}
-  std::uint32_t FinishOpen() { return 0; }
+  std::uint32_t FinishOpen() {
+    std::fputs("tarn: no audio output: running silent\n", stderr);
+    return 0;
+  }
+  void SetVolume(int) {}
   void Start(platform::ModulePlayer*) {}
   void Close() {}
 };
@@ -225,6 +229,7 @@ std::optional<int> RunTerminal(const ProgramEntry& program, const HostOptions& o
     TerminalLink link(session, mode);
     platform::Machine pc(link, HostMachineOptions(options, rate_hz));
     CloseAudioFirst close_audio{audio};
+    audio.SetVolume(options.volume_percent);
     audio.Start(&pc.player);
     link.Attach(pc);
     code = RunToExit(pc, program);

@@ -137,6 +137,8 @@ class WindowLink final : public platform::HostLink {
     need_present_ = true;
   }
 
+  ScaleMode scale() const { return scale_; }
+
   // The program polls between frames; input arrives with the events pumped at each frame.
   void OnInputWait() override {}
 
@@ -443,9 +445,16 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
   platform::Machine pc(link, HostMachineOptions(window_options.host, rate_hz));
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
+  audio.SetVolume(window_options.host.volume_percent);
   audio.Start(&pc.player);
   link.Attach(pc, trace);
   const int code = RunToExit(pc, program);
+  if (window_options.at_close != nullptr) {
+    window_options.at_close->scale = link.scale();
+    window_options.at_close->fullscreen =
+        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+        SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   // DOS left the end screen on the display; leave it in the terminal the window came from.
   if (::isatty(STDOUT_FILENO)) {
     std::fputs(AnsiScreen(pc, ColourModeFromEnvironment()).c_str(), stdout);
@@ -492,8 +501,9 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   Size usable_size{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) usable_size = {usable.w, usable.h};
   const Size size = DefaultWindowSize(usable_size);
-  WindowPtr window(SDL_CreateWindow("tarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                                    size.h, SDL_WINDOW_RESIZABLE));
+  WindowPtr window(SDL_CreateWindow(
+      "tarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+      SDL_WINDOW_RESIZABLE | (window_options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window) {
     std::fprintf(stderr, "tarn: cannot open a window: %s\n", SDL_GetError());
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tarn::host {
@@ -40,7 +41,14 @@ void AudioOut::BeginOpen() {
 }
 
 std::uint32_t AudioOut::FinishOpen() {
-  if (opening_.valid()) rate_hz_ = opening_.get();
+  if (opening_.valid()) {
+    rate_hz_ = opening_.get();
+    // The program only shows a card line for a moment; the user is told once, plainly.
+    if (rate_hz_ == 0 && !silence_said_) {
+      silence_said_ = true;
+      std::fputs("tarn: no audio output: running silent\n", stderr);
+    }
+  }
   return rate_hz_;
 }
 
@@ -95,8 +103,15 @@ void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int length) {
     std::memset(stream, 0, static_cast<std::size_t>(length));
     return;
   }
-  player->Mix(reinterpret_cast<std::int16_t*>(stream),
-              static_cast<std::size_t>(length) / (2 * sizeof(std::int16_t)));
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const std::size_t frames = static_cast<std::size_t>(length) / (2 * sizeof(std::int16_t));
+  player->Mix(samples, frames);
+  const int percent = static_cast<AudioOut*>(self)->volume_percent_.load(std::memory_order_relaxed);
+  if (percent < 100) {
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+      samples[i] = static_cast<std::int16_t>(samples[i] * percent / 100);
+    }
+  }
 }
 
 }  // namespace tarn::host
