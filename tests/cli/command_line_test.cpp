@@ -97,8 +97,9 @@ TEST_F(CommandLine, ExportTakesItsFolderAfterAnEqualsSign) {
 TEST_F(CommandLine, HelpListsEveryOptionAndExitCode) {
   const ProcessResult r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--terminal", "--scale", "--headless", "--script", "--out", "--audio",
-                             "--time-limit", "--export", "--help", "--version"}) {
+  for (const char* option :
+       {"--terminal", "--scale", "--headless", "--script", "--out", "--audio", "--time-limit",
+        "--export", "--help", "--version", "--fullscreen", "--mute", "--volume"}) {
     EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  "}) {
