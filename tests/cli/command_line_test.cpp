@@ -156,7 +156,9 @@ TEST_F(CommandLine, ADisplayThatIsNotThereIsSaidInOneLine) {
       {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", ""}},
       {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", "wayland-97"}, {"XDG_RUNTIME_DIR", ""}},
   };
-  for (const auto& env : cases) {
+  for (auto env : cases) {
+    // SDL's failed start leaves libdbus's memory behind; a sanitizer build would report it.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     const ProcessResult r = RunProcess({TARN_EXE}, dir_, env);
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "tarn: no display was found, and this is no terminal of 80 x 25 or more\n")
