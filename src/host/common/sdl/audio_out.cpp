@@ -97,6 +97,13 @@ std::uint32_t AudioOut::OpenDevice() {
   return static_cast<std::uint32_t>(have.freq);
 }
 
+void AudioOut::ApplyVolume(std::int16_t* samples, std::size_t count, int percent) {
+  if (percent >= 100) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    samples[i] = static_cast<std::int16_t>(samples[i] * percent / 100);
+  }
+}
+
 void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int length) {
   auto* player = static_cast<AudioOut*>(self)->player_.load(std::memory_order_acquire);
   if (player == nullptr) {
@@ -106,12 +113,8 @@ void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int length) {
   auto* samples = reinterpret_cast<std::int16_t*>(stream);
   const std::size_t frames = static_cast<std::size_t>(length) / (2 * sizeof(std::int16_t));
   player->Mix(samples, frames);
-  const int percent = static_cast<AudioOut*>(self)->volume_percent_.load(std::memory_order_relaxed);
-  if (percent < 100) {
-    for (std::size_t i = 0; i < frames * 2; ++i) {
-      samples[i] = static_cast<std::int16_t>(samples[i] * percent / 100);
-    }
-  }
+  ApplyVolume(samples, frames * 2,
+              static_cast<AudioOut*>(self)->volume_percent_.load(std::memory_order_relaxed));
 }
 
 }  // namespace tarn::host

@@ -30,6 +30,8 @@ class AudioOut {
   void Start(platform::ModulePlayer* player);
   // The output's loudness, 0 (silent, the music still played) to 100 (as the player mixes it).
   void SetVolume(int percent) { volume_percent_.store(percent); }
+  // Mixed samples made `percent` as loud; 100 leaves them as they are.
+  static void ApplyVolume(std::int16_t* samples, std::size_t count, int percent);
   // Closing waits for a running callback, so the player is free of it afterwards.
   void Close();
   // With no device, lets SDL's audio go, on a helper thread: it would otherwise keep a thread
