@@ -1,5 +1,6 @@
 // tarn: reads the command line, picks a host, builds the PC and runs the program on it.
 #include <getopt.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +20,10 @@
 #include "content/content_store.h"
 #include "host/common/art_export.h"
 #include "host/common/export.h"
+#include "host/common/notices.h"
 #include "host/common/runtime.h"
+#include "host/common/save_folder.h"
+#include "host/common/settings.h"
 #include "host/headless/headless_host.h"
 #include "platform/machine.h"
 #ifdef TARN_HOSTS_MODULE
@@ -36,7 +40,7 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: tarn [--terminal] [--scale MODE]\n"
+    "usage: tarn [--terminal] [--scale MODE] [--fullscreen] [--mute] [--volume 0-100]\n"
     "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS]\n"
     "       tarn --export DIR [PATH]\n"
     "       tarn -h | --help | -V | --version\n";
@@ -46,6 +50,9 @@ constexpr const char* kDetails =
     "\n"
     "  --terminal             run in this terminal even when a display is there\n"
     "  --scale MODE           window scaling: sharp (default), integer or stretch\n"
+    "  --fullscreen           start the window in full screen\n"
+    "  --mute                 play no sound this time\n"
+    "  --volume PERCENT       the loudness, 0 to 100 (100 at first)\n"
     "  --headless             run on a free-running clock with scripted input\n"
     "  --script FILE          the input script of a headless run\n"
     "  --out DIR              where a headless run writes its shots\n"
@@ -54,8 +61,11 @@ constexpr const char* kDetails =
     "  --export DIR           write every content item in forms people and art tools open\n"
     "  --export DIR PATH      write each art file of PATH (a file or a folder) as NAME.png and\n"
     "                         NAME.bin (binary text with SAUCE) under DIR, in PATH's layout\n"
-    "  --help                 show this and exit\n"
-    "  --version              show the version and licence and exit\n"
+    "  --help                 show this and exit (-h)\n"
+    "  --version              show the version and licence and exit (-V)\n"
+    "\n"
+    "The scaling, full screen and the volume are kept for the next run in\n"
+    "$XDG_CONFIG_HOME/tarn/settings (~/.config/tarn/settings); options win over it.\n"
     "\n"
     "exit codes:\n"
     "  0  the program ended normally\n"
@@ -197,6 +207,9 @@ enum Option {
   kAudio,
   kTimeLimit,
   kExport,
+  kFullscreen,
+  kMute,
+  kVolume,
 };
 
 constexpr option kOptions[] = {
@@ -210,6 +223,9 @@ constexpr option kOptions[] = {
     {"audio", required_argument, nullptr, kAudio},
     {"time-limit", required_argument, nullptr, kTimeLimit},
     {"export", required_argument, nullptr, kExport},
+    {"fullscreen", no_argument, nullptr, kFullscreen},
+    {"mute", no_argument, nullptr, kMute},
+    {"volume", required_argument, nullptr, kVolume},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -221,6 +237,8 @@ int main(int argc, char** argv) {
   bool headless_only = false;  // a headless option was given
   std::optional<std::filesystem::path> export_dir;
   std::optional<std::string> scale;
+  bool fullscreen = false, mute = false;
+  std::optional<int> volume;
   tarn::host::HeadlessOptions headless_options;
 
   // Every argument is read, and every mistake refused, before anything is done.
@@ -275,6 +293,23 @@ int main(int argc, char** argv) {
         if (*optarg == '\0') return Usage("--export needs a folder");
         export_dir = optarg;
         break;
+      case kFullscreen:
+        fullscreen = true;
+        break;
+      case kMute:
+        mute = true;
+        break;
+      case kVolume: {
+        char* end = nullptr;
+        errno = 0;
+        const long percent = std::strtol(optarg, &end, 10);
+        if (end == optarg || *end != '\0' || errno != 0 || percent < 0 || percent > 100) {
+          return Usage("--volume is a whole number from 0 to 100, not \"" + std::string(optarg) +
+                       "\"");
+        }
+        volume = static_cast<int>(percent);
+        break;
+      }
       case ':':
         return Usage(arg + " needs a value");
       default:
@@ -309,8 +344,11 @@ int main(int argc, char** argv) {
   if (headless && (headless_options.script.empty() || headless_options.out_dir.empty())) {
     return Usage("--headless needs --script FILE and --out DIR");
   }
-  if (scale && (headless || export_dir || terminal)) {
-    return Usage("--scale is for the window");
+  if ((scale || fullscreen) && (headless || export_dir || terminal)) {
+    return Usage("--scale and --fullscreen are for the window");
+  }
+  if ((mute || volume) && (headless || export_dir)) {
+    return Usage("--mute and --volume are for the window and the terminal");
   }
 #ifdef TARN_HAVE_WINDOW
   tarn::host::WindowOptions window_options;
@@ -358,14 +396,40 @@ int main(int argc, char** argv) {
     headless_options.host = host_options;
     return tarn::host::RunHeadless(headless_options, RunViewer);
   }
+  // Only a user's run saves outside the current folder, never a scripted one.
+  host_options.save_fallback_dir = tarn::host::SaveFallbackDir;
+  // What the last run kept, under what this one's command line says.
+  const std::filesystem::path settings_path = tarn::host::SettingsPath();
+  std::string settings_problem;
+  const tarn::host::Settings kept = tarn::host::ReadSettings(settings_path, &settings_problem);
+  if (!settings_problem.empty()) {
+    std::fprintf(stderr, "tarn: %s; the settings there are ignored\n", settings_problem.c_str());
+  }
+  tarn::host::Settings settings = kept;
+  if (volume) settings.volume_percent = *volume;
+  host_options.volume_percent = mute ? 0 : settings.volume_percent;
+  const auto keep = [&](const tarn::host::Settings& now) {
+    if (now != kept && !settings_path.empty() && !tarn::host::WriteSettings(settings_path, now)) {
+      std::fprintf(stderr, "tarn: could not keep the settings in %s\n", settings_path.c_str());
+    }
+  };
 #ifdef TARN_HAVE_WINDOW
   if (!terminal) {
     window_options.host = host_options;
-    if (auto code = InWindow(RunViewer, window_options)) return *code;
+    if (!scale) window_options.scale = settings.scale;
+    window_options.fullscreen = fullscreen || settings.fullscreen;
+    window_options.at_close = &settings;
+    if (auto code = InWindow(RunViewer, window_options)) {
+      keep(settings);
+      return *code;
+    }
   }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-  if (auto code = InTerminal(RunViewer, host_options)) return *code;
+  if (auto code = InTerminal(RunViewer, host_options)) {
+    keep(settings);
+    return *code;
+  }
 #endif
   // A terminal turned down for its type, whatever its size, is named as the reason.
   const char* term = std::getenv("TERM");
@@ -373,6 +437,11 @@ int main(int argc, char** argv) {
       std::string_view(term) == "dumb") {
     std::fprintf(stderr, "tarn: %sthis terminal cannot draw the screen (TERM=dumb)\n",
                  terminal ? "" : "no display was found, and ");
+  } else if (winsize size{}; isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+                             ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+                             (size.ws_col < 80 || size.ws_row < 25)) {
+    std::fprintf(stderr, "tarn: %s%s\n", terminal ? "" : "no display was found; ",
+                 tarn::host::TooSmallNotice(size.ws_col, size.ws_row).c_str());
   } else if (terminal) {
     std::fputs("tarn: this is no terminal of 80 x 25 or more in the foreground\n", stderr);
   } else {

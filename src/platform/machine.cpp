@@ -10,7 +10,7 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       mouse(clock, vga, host, options.mouse_present),
       dos(clock, keyboard),
       environment(options.environment),
-      files(options.current_dir, options.read_fallback_dirs),
+      files(options.current_dir, options.read_fallback_dirs, options.write_fallback_dir),
       dos_files(clock),
       host_(host) {
   if (options.drive) dos_files.Mount(options.drive);
@@ -51,9 +51,12 @@ void Machine::RequestQuit() {
 
 bool Machine::WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count) {
   clock.Spend(cost::kServiceCall_ns);
-  const bool ok = files.WriteWholeFile(name, data, count);
-  host_.OnFileWritten(name != nullptr ? name : "", ok);
-  return ok;
+  const std::optional<std::filesystem::path> written = files.WriteWholeFileTo(name, data, count);
+  // A file in the current directory is named as the program named it, one elsewhere in full.
+  const bool here = written && written->parent_path() == files.base_dir();
+  host_.OnFileWritten(written && !here ? written->string() : (name != nullptr ? name : ""),
+                      written.has_value());
+  return written.has_value();
 }
 
 SoundCard Machine::PlayerInit(std::uint16_t bx, std::uint16_t cx) {

@@ -35,6 +35,8 @@ struct MachineOptions {
   std::vector<std::filesystem::path> read_fallback_dirs;
   // The drive DOS's file functions read (a pack the host mounted); none for the built-in pack.
   std::shared_ptr<const Drive> drive;
+  // Where a write goes that the current directory refuses; asked only then. Empty: nowhere.
+  std::function<std::filesystem::path()> write_fallback_dir;
   // The host's audio output rate; 0 when it has none (the player then finds no card).
   std::uint32_t audio_rate_hz = 0;
   DosEnvironment environment;

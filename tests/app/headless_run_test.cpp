@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/program.h"
@@ -103,6 +104,55 @@ TEST_F(HeadlessDriver, KeysAfterTheReleaseOfAPressReachTheMenu) {
     const std::string doc = Shot("doc.json");
     EXPECT_NE(doc.find("\"item\": 1, "), std::string::npos) << doc;
     EXPECT_NE(doc.find("\"keyboard_buffer\": []"), std::string::npos) << doc;
+  }
+}
+
+// Every screen reached with the keyboard alone (F1 and F2 or M for the side buttons) and with
+// the mouse alone (a click past the title, the right button for Esc), out by Esc or EXIT!.
+TEST_F(HeadlessDriver, EveryScreenIsReachedWithTheKeyboardAloneAndWithTheMouseAlone) {
+  struct Step {
+    const char* input;  // the script lines that lead to the screen
+    const char* shot;
+    const char* shows;  // text the screen holds
+  };
+  struct Walk {
+    const char* name;
+    std::vector<Step> steps;
+    const char* way_out;
+  };
+  const Walk walks[] = {
+      {"keyboard",
+       {{"key Space", "menu", "Introduction"},
+        {"key F1", "help", "To save rezo"},
+        // In the box F1 is a key like any other, which closes it.
+        {"key F1\nidle\nkey F2", "music", "No Sound"},
+        {"key Esc\nidle\nkey M", "music-by-m", "No Sound"},
+        {"key Esc\nidle\nkey Down Enter", "document", "Welcome to TARN"},
+        {"key Esc\nidle\nkey Down Down Enter", "chooser", "GRAVITY"},
+        {"key Enter", "logo", "▄██████████▄"},
+        {"key Esc\nidle\nkey Esc", "back", "Introduction"}},
+       "key Esc"},
+      {"mouse",
+       {{"click 40 12", "menu", "Introduction"},
+        {"click 74 18", "help", "To save rezo"},
+        {"rightclick\nidle\nclick 74 14", "music", "No Sound"},
+        {"rightclick\nidle\nclick 20 14", "document", "Welcome to TARN"},
+        {"rightclick\nidle\nclick 20 15", "chooser", "GRAVITY"},
+        {"click 5 9", "logo", "▄██████████▄"},
+        {"rightclick\nidle\nrightclick", "back", "Introduction"}},
+       "click 74 22"},
+  };
+  for (const Walk& walk : walks) {
+    SCOPED_TRACE(walk.name);
+    std::string script;
+    for (const Step& step : walk.steps) {
+      script += std::string(step.input) + "\nidle\nshot " + step.shot + "\n";
+    }
+    EXPECT_EQ(Run(script + walk.way_out + "\n"), 0) << script;
+    for (const Step& step : walk.steps) {
+      const std::string text = Shot(std::string(step.shot) + ".txt");
+      EXPECT_NE(text.find(step.shows), std::string::npos) << step.shot << "\n" << text;
+    }
   }
 }
 

@@ -47,6 +47,14 @@ TEST_F(CommandLine, RefusesMistakesAnywhereBeforeActing) {
       {"--headless", "--script", "script.txt", "--out", "OUT", "--scale", "integer"},
       {"--scale", "blurry"},
       {"--scale"},
+      {"--volume", "101"},
+      {"--volume", "-1"},
+      {"--volume", "loud"},
+      {"--volume", "50%"},
+      {"--volume"},
+      {"--fullscreen", "--terminal"},
+      {"--export", "OUT", "--mute"},
+      {"--headless", "--script", "script.txt", "--out", "OUT", "--volume", "10"},
   };
   for (const auto& args : cases) {
     std::string line;
@@ -89,8 +97,9 @@ TEST_F(CommandLine, ExportTakesItsFolderAfterAnEqualsSign) {
 TEST_F(CommandLine, HelpListsEveryOptionAndExitCode) {
   const ProcessResult r = Run({"--help"});
   EXPECT_EQ(r.code, 0);
-  for (const char* option : {"--terminal", "--scale", "--headless", "--script", "--out", "--audio",
-                             "--time-limit", "--export", "--help", "--version"}) {
+  for (const char* option :
+       {"--terminal", "--scale", "--headless", "--script", "--out", "--audio", "--time-limit",
+        "--export", "--help", "--version", "--fullscreen", "--mute", "--volume"}) {
     EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   for (const char* code : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  "}) {
@@ -121,6 +130,40 @@ TEST_F(CommandLine, TerminalWithoutATerminalFails) {
   const ProcessResult r = Run({"--terminal"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("terminal"), std::string::npos) << r.err;
+}
+
+// A broken settings file is named and left alone; the run goes on without it.
+TEST_F(CommandLine, ABrokenSettingsFileIsNamedAndIgnored) {
+  fs::create_directories(dir_ / "config" / "tarn");
+  std::ofstream(dir_ / "config" / "tarn" / "settings") << "volume = loud\n";
+  const ProcessResult r =
+      RunProcess({TARN_EXE}, dir_, {{"XDG_CONFIG_HOME", (dir_ / "config").string()}});
+  EXPECT_EQ(r.code, 1);  // no display, no terminal
+  EXPECT_EQ(r.err.rfind("tarn: " + (dir_ / "config/tarn/settings").string() +
+                            ": line 1: volume is a whole number from 0 to 100; the settings "
+                            "there are ignored\n",
+                        0),
+            0u)
+      << r.err;
+  EXPECT_EQ(ReadText(dir_ / "config" / "tarn" / "settings"), "volume = loud\n");
+}
+
+// A display named but not there (a stale DISPLAY, a Wayland socket with no runtime folder to
+// find it in): tarn's own line alone, no display library's complaint before it.
+TEST_F(CommandLine, ADisplayThatIsNotThereIsSaidInOneLine) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      {{"DISPLAY", ":97"}, {"XDG_RUNTIME_DIR", ""}},
+      {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", ""}},
+      {{"DISPLAY", ":97"}, {"WAYLAND_DISPLAY", "wayland-97"}, {"XDG_RUNTIME_DIR", ""}},
+  };
+  for (auto env : cases) {
+    // SDL's failed start leaves libdbus's memory behind; a sanitizer build would report it.
+    env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    const ProcessResult r = RunProcess({TARN_EXE}, dir_, env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "tarn: no display was found, and this is no terminal of 80 x 25 or more\n")
+        << env[0].second;
+  }
 }
 
 }  // namespace

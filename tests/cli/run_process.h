@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarn::testing {
@@ -26,9 +27,11 @@ inline std::string ReadText(const std::filesystem::path& path) {
 }
 
 // `args[0]` is the program's path. The child runs in `cwd` with no display and no sound-card
-// settings, so every run sees the same machine.
+// settings, so every run sees the same machine, but for the variables of `env` (an empty value
+// unsets one).
 inline ProcessResult RunProcess(const std::vector<std::string>& args,
-                                const std::filesystem::path& cwd) {
+                                const std::filesystem::path& cwd,
+                                const std::vector<std::pair<std::string, std::string>>& env = {}) {
   const std::filesystem::path out = cwd / ".stdout", err = cwd / ".stderr";
   const pid_t pid = fork();
   if (pid == 0) {
@@ -43,6 +46,13 @@ inline ProcessResult RunProcess(const std::vector<std::string>& args,
     for (const char* name :
          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ULTRASND", "BLASTER"})
       unsetenv(name);
+    for (const auto& [name, value] : env) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -254,6 +254,9 @@ TEST(Export, ReportsAPlaceItCannotWrite) {
   std::string error;
   EXPECT_FALSE(ExportContent(dir, &error));
   EXPECT_NE(error.find(dir.string()), std::string::npos) << error;
+  // Deeper down, the message names the first folder that could not be made.
+  EXPECT_FALSE(ExportContent(dir / "a" / "b", &error));
+  EXPECT_EQ(error.rfind("cannot make the folder " + (dir / "a").string() + ": ", 0), 0u) << error;
   std::filesystem::remove(dir);
 }
 

@@ -92,12 +92,15 @@ TEST_F(TerminalHostTest, KeysTakeTheViewerFromTheTitleToTheEndScreen) {
   tcgetattr(pty.slave, &before);
   const pid_t pid = Start(pty);
   ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
-  // Ctrl+C is a keystroke: it ends the title screen, not the program.
-  pty.Type("\x03");
+  pty.Type(" ");
   ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
   // The menu's labels in the TextFont come through Mazovia.
   EXPECT_NE(screen_.Text().find("Wstępniak"), std::string::npos) << screen_.Text();
-  pty.Type("\x1b");
+  // In a document, where any other key would only lead back to the menu, Ctrl+C (a byte in raw
+  // mode, not SIGINT) leaves the program the way EXIT! does.
+  pty.Type("\r");
+  ASSERT_TRUE(WaitForText(pty, "dzie")) << screen_.Text();
+  pty.Type("\x03");
   const int status = testing::WaitDraining(pid, pty, output_, 20);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
@@ -111,6 +114,49 @@ TEST_F(TerminalHostTest, KeysTakeTheViewerFromTheTitleToTheEndScreen) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_iflag, before.c_iflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+// Below 80 x 25 the cells would be drawn over the last row and column: one line asks for room
+// until the terminal grows, then the whole screen comes back.
+TEST_F(TerminalHostTest, ATerminalTooSmallIsAskedToGrowThenRedrawn) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = Start(pty);
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  auto resize = [&](unsigned short columns, unsigned short rows) {
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = rows;
+    ioctl(pty.master, TIOCSWINSZ, &size);
+  };
+  auto read_until = [&](const std::string& text) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      got += pty.Read(20);
+    }
+    return got;
+  };
+  resize(70, 20);
+  const std::string small = read_until("(now 70 x 20)");
+  const auto at = small.find("make the terminal at least 80 x 25 (now 70 x 20)");
+  ASSERT_NE(at, std::string::npos) << small;
+  EXPECT_EQ(small.substr(at - 7, 7), "\x1b[2J\x1b[H");
+  // Nothing is drawn while it stays small.
+  EXPECT_EQ(pty.Read(300), "");
+  resize(80, 25);
+  MiniTerm again(80, 25);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (again.Text().find("an art pack by Vorlanks") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    again.Feed(pty.Read(20));
+  }
+  EXPECT_NE(again.Text().find("an art pack by Vorlanks"), std::string::npos) << again.Text();
+  EXPECT_EQ(again.Text().find("make the terminal"), std::string::npos) << again.Text();
+  kill(pid, SIGTERM);
+  const int status = testing::WaitDraining(pid, pty, output_, 20);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(TerminalHostTest, MouseClickOnExitEndsTheProgram) {
@@ -193,6 +239,7 @@ TEST_F(TerminalHostTest, SavesAreSaidOnceTheTerminalIsBack) {
       const std::vector<std::uint8_t> logo(2000, 'x');
       pc.WriteWholeFile("DR_BYTE2.ASC", logo.data(), 2000);
       pc.WriteWholeFile("../OUT.ASC", logo.data(), 2000);
+      program::WaitFrame(pc);
       pc.Exit(0);
     });
     return code ? *code : kDeclined;
@@ -205,6 +252,11 @@ TEST_F(TerminalHostTest, SavesAreSaidOnceTheTerminalIsBack) {
   const std::string after = output_.substr(leave);
   EXPECT_NE(after.find("tarn: saved DR_BYTE2.ASC\r\n"), std::string::npos) << after;
   EXPECT_NE(after.find("tarn: could not save ../OUT.ASC\r\n"), std::string::npos) << after;
+  // Meanwhile, the last of them on the bottom line of the viewer's screen.
+  const std::string during = output_.substr(0, leave);
+  EXPECT_NE(during.find("\x1b[25;1H\x1b[0;30;47m tarn: could not save ../OUT.ASC   "),
+            std::string::npos)
+      << during;
 }
 
 TEST_F(TerminalHostTest, StopSignalEndsTheWayExitDoes) {

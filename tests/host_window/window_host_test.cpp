@@ -373,3 +373,42 @@ TEST_F(WindowHostTest, MachineTimeNeverRunsAheadOfWallTime) {
 
 }  // namespace
 }  // namespace tarn::host
+
+namespace tarn::host {
+namespace {
+
+// The options' start (full screen, a scaling mode) and, at the close, the state the user left:
+// what the next run keeps.
+TEST_F(WindowHostTest, StartsAsToldAndSaysHowItClosed) {
+  Settings at_close;
+  WindowOptions options;
+  options.fullscreen = true;
+  options.scale = ScaleMode::kInteger;
+  options.at_close = &at_close;
+  bool started_full = false;
+  const auto code = RunWindow(
+      [&](platform::Machine& pc) {
+        started_full = (SDL_GetWindowFlags(TheWindow()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                       SDL_WINDOW_FULLSCREEN_DESKTOP;
+        PushKey(SDL_SCANCODE_F6, KMOD_LCTRL);  // integer to stretch
+        program::WaitFrame(pc);
+        program::WaitFrame(pc);
+      },
+      options);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(started_full);
+  EXPECT_TRUE(at_close.fullscreen);
+  EXPECT_EQ(at_close.scale, ScaleMode::kStretch);
+}
+
+TEST_F(WindowHostTest, NoAudioOutputIsSaidOnce) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  ::testing::internal::CaptureStderr();
+  const auto code = RunWindow([](platform::Machine&) {});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(err, "tarn: no audio output: running silent\n");
+}
+
+}  // namespace
+}  // namespace tarn::host

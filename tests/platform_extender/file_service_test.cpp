@@ -214,6 +214,32 @@ TEST_F(FileServiceTest, FailsWhereNothingCanBeCreated) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"LOGO02.TXT"});
 }
 
+// A save the current directory refuses goes to the host's fallback folder, made on the way;
+// one it takes never asks for that folder.
+TEST_F(FileServiceTest, ASaveTheCurrentFolderRefusesGoesToTheFallbackFolder) {
+  int asked = 0;
+  const auto fallback = [&] {
+    ++asked;
+    return dir_ / "Pictures" / "tarn";
+  };
+  FileService refused(dir_ / "no-such-dir", {}, fallback);
+  EXPECT_EQ(refused.WriteWholeFileTo("LOGO01.TXT", kLogo.data(), 2000),
+            dir_ / "Pictures" / "tarn" / "LOGO01.TXT");
+  EXPECT_EQ(Contents("Pictures/tarn/LOGO01.TXT"), std::string(2000, 'x'));
+  EXPECT_EQ(asked, 1);
+
+  FileService taken(dir_, {}, fallback);
+  EXPECT_EQ(taken.WriteWholeFileTo("LOGO02.TXT", kLogo.data(), 2000), dir_ / "LOGO02.TXT");
+  EXPECT_EQ(asked, 1);
+
+  // Both refusing, or no fallback at all: a failure, as before.
+  Put("blocker", "a file");
+  FileService nowhere(dir_ / "no-such-dir", {}, [&] { return dir_ / "blocker" / "tarn"; });
+  EXPECT_EQ(nowhere.WriteWholeFileTo("LOGO03.TXT", kLogo.data(), 2000), std::nullopt);
+  FileService none(dir_ / "no-such-dir", {}, [] { return fs::path(); });
+  EXPECT_EQ(none.WriteWholeFileTo("LOGO04.TXT", kLogo.data(), 2000), std::nullopt);
+}
+
 TEST_F(FileServiceTest, KeepsAReadOnlyFileAsDosDoes) {
   Put("LOGO01.TXT", "keep me");
   fs::permissions(dir_ / "LOGO01.TXT", fs::perms::owner_read);

@@ -75,7 +75,17 @@ class Writer {
   bool Prepare(const std::filesystem::path& name) {
     std::error_code ec;
     std::filesystem::create_directories(root_, ec);
-    if (ec) return Fail(root_, ec.message());
+    if (ec) {
+      // The folder that could not be made is the first one missing on the way down.
+      std::filesystem::path at = root_;
+      std::error_code exists_ec;
+      while (at.has_relative_path() && at.has_parent_path() && at.parent_path() != at &&
+             !std::filesystem::exists(at.parent_path(), exists_ec)) {
+        at = at.parent_path();
+      }
+      error_ = "cannot make the folder " + at.string() + ": " + ec.message();
+      return false;
+    }
     std::filesystem::path at = root_;
     for (const auto& part : name.parent_path()) {
       at /= part;

@@ -14,4 +14,9 @@ std::string ReportFileWritten(std::string_view name, bool ok) {
   return notice;
 }
 
+std::string TooSmallNotice(int columns, int rows) {
+  return "make the terminal at least 80 x 25 (now " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ")";
+}
+
 }  // namespace tarn::host

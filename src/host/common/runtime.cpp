@@ -9,6 +9,7 @@ platform::MachineOptions HostMachineOptions(const HostOptions& options,
   platform::MachineOptions machine;
   machine.current_dir = options.current_dir;
   machine.read_fallback_dirs = options.read_fallback_dirs;
+  machine.write_fallback_dir = options.save_fallback_dir;
   machine.audio_rate_hz = audio_rate_hz;
   machine.drive = options.drive;
   machine.environment = platform::MakeDosEnvironment(options.variables, audio_rate_hz != 0);

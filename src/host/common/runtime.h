@@ -35,6 +35,11 @@ struct HostOptions {
   // Read-only data folders (where the installed tunes lie), looked in by reads of names the
   // current directory lacks.
   std::vector<std::filesystem::path> read_fallback_dirs;
+  // Where a saved logo or a picture goes when the current directory refuses it; asked only
+  // then. Empty: nowhere (the headless host, whose runs write only where they are told).
+  std::function<std::filesystem::path()> save_fallback_dir;
+  // The loudness of the audio output, 0 (muted) to 100.
+  int volume_percent = 100;
   // Where the sound-card variables come from: the process's environment unless told otherwise.
   platform::HostVariable variables = platform::ProcessVariable;
   // The pack the program reads through DOS's file functions, when one was mounted.

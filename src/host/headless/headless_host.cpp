@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/input.h"
 #include "host/common/stop_signals.h"
 #include "host/common/wav_writer.h"
 #include "host/headless/script.h"
@@ -250,7 +251,7 @@ class HeadlessLink final : public platform::HostLink {
 
   void Press(const KeyPress& p) {
     ++typed_;
-    pc_->keyboard.PressKey(p.key, p.mods);
+    PressHostKey(p.key, p.mods, *pc_);
     if (p.mods.alt) pc_->keyboard.ReleaseAlt();
   }
   // The BIOS holds 15 keys: the rest of a line's keys wait here and go in as the program reads
@@ -278,14 +279,18 @@ class HeadlessLink final : public platform::HostLink {
   }
   void Do(const action::Click& a, int) {
     PointAt(a.column, a.row);
-    pc_->mouse.HostButton(0, true);
-    pc_->mouse.HostButton(0, false);
+    PressHostButton(0, true, *pc_);
+    PressHostButton(0, false, *pc_);
   }
   void Do(const action::Press& a, int) {
     PointAt(a.column, a.row);
-    pc_->mouse.HostButton(0, true);
+    PressHostButton(0, true, *pc_);
   }
-  void Do(const action::Release&, int) { pc_->mouse.HostButton(0, false); }
+  void Do(const action::Release&, int) { PressHostButton(0, false, *pc_); }
+  void Do(const action::RightClick&, int) {
+    PressHostButton(1, true, *pc_);
+    PressHostButton(1, false, *pc_);
+  }
   void Do(const action::Move& a, int) { PointAt(a.column, a.row); }
   void Do(const action::Frames& a, int) { frames_to_wait_ = a.count; }
   void Do(const action::Idle&, int) {}

@@ -207,8 +207,8 @@ class ScriptReader {
       script_.actions.push_back(std::move(a));
       script_.lines.push_back(number);
     };
-    const bool takes_nothing =
-        verb == "nomouse" || verb == "nosound" || verb == "release" || verb == "idle";
+    const bool takes_nothing = verb == "nomouse" || verb == "nosound" || verb == "release" ||
+                               verb == "rightclick" || verb == "idle";
     if (takes_nothing && words.size() > 1)
       return fail(std::string(verb) + " takes nothing after it");
     if (verb == "nomouse" || verb == "nosound") {
@@ -241,6 +241,8 @@ class ScriptReader {
       if (verb == "move") add(action::Move{column, row});
     } else if (verb == "release") {
       add(action::Release{});
+    } else if (verb == "rightclick") {
+      add(action::RightClick{});
     } else if (verb == "frames") {
       std::uint64_t count = 0;
       if (words.size() != 2 || !ParseNumber(words[1], count)) return fail("frames needs a count");

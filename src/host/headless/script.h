@@ -34,6 +34,7 @@ struct Press {
   int column, row;
 };
 struct Release {};
+struct RightClick {};
 struct Move {
   int column, row;
 };
@@ -48,7 +49,7 @@ struct Shot {
 
 using Action =
     std::variant<action::Keys, action::Text, action::Click, action::Press, action::Release,
-                 action::Move, action::Frames, action::Idle, action::Shot>;
+                 action::RightClick, action::Move, action::Frames, action::Idle, action::Shot>;
 
 struct Script {
   bool no_mouse = false;

@@ -40,7 +40,11 @@ using TerminalAudio = AudioOut;
 class TerminalAudio {
  public:
   void BeginOpen() {}
-  std::uint32_t FinishOpen() { return 0; }
+  std::uint32_t FinishOpen() {
+    std::fputs("tarn: no audio output: running silent\n", stderr);
+    return 0;
+  }
+  void SetVolume(int) {}
   void Start(platform::ModulePlayer*) {}
   void Close() {}
 };
@@ -56,6 +60,9 @@ std::string TooSmallMessage(int rows, int terminal_rows) {
          ")";
 }
 
+// How long a notice stays on the bottom line.
+constexpr std::int64_t kNoticeNs = 3'000'000'000;
+
 class TerminalLink final : public platform::HostLink {
  public:
   TerminalLink(TerminalSession& session, ColourMode mode) : session_(session), writer_(mode) {}
@@ -68,7 +75,7 @@ class TerminalLink final : public platform::HostLink {
   void OnFrame(const platform::Picture&, bool) override {
     SleepUntil(pacer_.FrameDue(*pc_, WallNs()), [] { return StopSignals::received() != 0; });
     TakeInput();
-    if (StopSignals::received() != 0 || session_.gone()) {
+    if (StopSignals::received() != 0 || session_.gone() || interrupted_) {
       // The program's own way out (end screen, music stopped), then exit code 0.
       pc_->RequestQuit();
     }
@@ -78,8 +85,13 @@ class TerminalLink final : public platform::HostLink {
   // The program polls between frames; input is read once a frame.
   void OnInputWait() override {}
 
-  // Said once the terminal is back, with what else went to stderr meanwhile.
-  void OnFileWritten(std::string_view name, bool ok) override { ReportFileWritten(name, ok); }
+  // Said on the bottom line for a while, over the picture but not in display memory, and again
+  // once the terminal is back, with what else went to stderr meanwhile.
+  void OnFileWritten(std::string_view name, bool ok) override {
+    notice_ = ReportFileWritten(name, ok);
+    notice_until_ns_ = WallNs() + kNoticeNs;
+    notice_drawn_ = false;
+  }
 
  private:
   void TakeInput() {
@@ -93,7 +105,12 @@ class TerminalLink final : public platform::HostLink {
     }
     for (const InputEvent& event : events_) {
       if (const auto* key = std::get_if<KeyEvent>(&event)) {
-        pc_->keyboard.PressKey(key->key, key->mods);
+        // Raw mode makes Ctrl+C a byte, not SIGINT: it leaves the way the signal does.
+        if (key->key == platform::Key::kC && key->mods.ctrl && !key->mods.alt) {
+          interrupted_ = true;
+          continue;
+        }
+        PressHostKey(key->key, key->mods, *pc_);
         // A terminal reports a chord, never the release of Alt on its own.
         if (key->mods.alt) pc_->keyboard.ReleaseAlt();
       } else if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
@@ -104,7 +121,7 @@ class TerminalLink final : public platform::HostLink {
           continue;
         }
         if (mouse->button >= 0) {
-          pc_->mouse.HostButton(mouse->button, pressed);
+          PressHostButton(mouse->button, pressed, *pc_);
         } else {
           for (int b = 0; b < platform::MouseDriver::kButtons; ++b) pc_->mouse.HostButton(b, false);
         }
@@ -113,7 +130,28 @@ class TerminalLink final : public platform::HostLink {
   }
 
   void Draw() {
-    const bool full = !drawn_ || TerminalSession::TakeRedrawRequest();
+    bool full = !drawn_ || TerminalSession::TakeRedrawRequest();
+    if (full) size_ = session_.Size();
+    if (size_.columns < kScreenColumns || size_.rows < kScreenRows) {
+      // Cells past the edge would be drawn over the last row and column: one line instead,
+      // until the terminal grows again.
+      if (!full) return;
+      const std::string line = TooSmallNotice(size_.columns, size_.rows);
+      out_ = "\x1b[0m\x1b[2J\x1b[H" + line.substr(0, static_cast<std::size_t>(size_.columns));
+      drawn_ = session_.Write(out_);
+      if (drawn_) too_small_shown_ = true;
+      return;
+    }
+    if (too_small_shown_) {
+      too_small_shown_ = false;
+      full = true;
+    }
+    const bool notice_due = !notice_.empty();
+    if (notice_due && WallNs() >= notice_until_ns_) {
+      // The row under the notice comes back whole.
+      notice_.clear();
+      full = true;
+    }
     // The phase of the frame just finished: characters blink every 16 frames.
     const std::uint64_t frame = pc_->frame_count() > 0 ? pc_->frame_count() - 1 : 0;
     const BlinkMode blink =
@@ -135,6 +173,14 @@ class TerminalLink final : public platform::HostLink {
       writer_.Diff(nullptr, *next_, out_, rows);
     } else {
       writer_.Diff(shown_.get(), *next_, out_, rows);
+    }
+    // Whatever was drawn may have gone over the notice: it goes on top again.
+    if (!notice_.empty() && (!out_.empty() || !notice_drawn_)) {
+      std::string line = " tarn: " + notice_;
+      line.resize(kScreenColumns, ' ');
+      out_ += "\x1b[" + std::to_string(kScreenRows) + ";1H\x1b[0;30;47m" + line + "\x1b[0m";
+      writer_.ForgetState();
+      notice_drawn_ = true;
     }
     if (!out_.empty() && !session_.Write(out_)) {
       // The terminal is gone: whatever was not shown must be sent whole once it is back.
@@ -161,6 +207,12 @@ class TerminalLink final : public platform::HostLink {
   std::string out_;
   int shown_rows_ = 0;
   bool drawn_ = false;
+  TerminalSize size_;
+  bool too_small_shown_ = false;  // the terminal shows the line asking for more room
+  bool interrupted_ = false;      // Ctrl+C was typed
+  std::string notice_;            // on the bottom line until notice_until_ns_
+  std::int64_t notice_until_ns_ = 0;
+  bool notice_drawn_ = false;
   platform::Machine* pc_ = nullptr;
   Pacer pacer_;
 };
@@ -200,6 +252,7 @@ std::optional<int> RunTerminal(const ProgramEntry& program, const HostOptions& o
     TerminalLink link(session, mode);
     platform::Machine pc(link, HostMachineOptions(options, rate_hz));
     CloseAudioFirst close_audio{audio};
+    audio.SetVolume(options.volume_percent);
     audio.Start(&pc.player);
     link.Attach(pc);
     code = RunToExit(pc, program);

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -317,6 +318,12 @@ std::string TerminalSession::ReadAvailable() {
     break;
   }
   return bytes;
+}
+
+TerminalSize TerminalSession::Size() const {
+  winsize size{};
+  if (::ioctl(g_shared.out_fd, TIOCGWINSZ, &size) != 0) return {};
+  return {size.ws_col, size.ws_row};
 }
 
 bool TerminalSession::TakeRedrawRequest() {

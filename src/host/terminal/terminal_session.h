@@ -15,6 +15,11 @@ inline constexpr std::string_view kEnterScreen =
 inline constexpr std::string_view kLeaveScreen =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l";
 
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
 class TerminalSession {
  public:
   // Takes over the terminal on `in_fd` (keys) and `out_fd` (screen). With `hold_stderr`, what
@@ -36,6 +41,9 @@ class TerminalSession {
 
   // The bytes typed since the last call; never waits.
   std::string ReadAvailable();
+
+  // The screen's size now; 0 x 0 when the terminal cannot tell.
+  TerminalSize Size() const;
 
   // The terminal has ended: a read found its end or an error, or a write failed for good.
   bool gone() const { return gone_; }

@@ -135,7 +135,7 @@ class WebLink final : public platform::HostLink {
     }
     const platform::Key key = KeyForCode(code);
     if (key == platform::Key::kNone) return false;
-    pc_->keyboard.PressKey(key, ModifiersForEvent(e));
+    PressHostKey(key, ModifiersForEvent(e), *pc_);
     return true;
   }
 
@@ -155,13 +155,13 @@ class WebLink final : public platform::HostLink {
     pc_->mouse.HostMoveTo(p.x, p.y);
     if (pressed_button >= 0 && pressed_button <= 2 &&
         ButtonReaches(true, OnPicture(css_x, css_y, css_picture_))) {
-      pc_->mouse.HostButton(kDriverButton[pressed_button], true);
+      PressHostButton(kDriverButton[pressed_button], true, *pc_);
     }
   }
 
   void MouseUp(int button) {
     if (pc_ == nullptr || button < 0 || button > 2) return;
-    pc_->mouse.HostButton(kDriverButton[button], false);
+    PressHostButton(kDriverButton[button], false, *pc_);
   }
 
   // One notch is one Up or Down keystroke, as in the window.
@@ -314,6 +314,14 @@ int RunWeb(const ProgramEntry& program, const HostOptions& host_options) {
   emscripten_set_mousedown_callback(kCanvas, nullptr, false, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnMouseUp);
   emscripten_set_wheel_callback(kCanvas, nullptr, false, OnWheel);
+  // The right button is Esc on the picture, not the browser's menu.
+  EM_ASM(
+      {
+        document.querySelector(UTF8ToString($0))
+            .addEventListener(
+                'contextmenu', function(e) { e.preventDefault(); });
+      },
+      kCanvas);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnResize);
   link.Attach(pc);
   const int code = RunToExit(pc, program);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +63,13 @@ struct StartupTrace {
 
 class WindowLink final : public platform::HostLink {
  public:
-  WindowLink(SDL_Window* window, Presenter& presenter, ScaleMode scale)
-      : window_(window), presenter_(presenter), scale_(scale), events_(window) {
+  WindowLink(SDL_Window* window, Presenter& presenter, ScaleMode scale,
+             std::function<std::filesystem::path()> save_fallback_dir)
+      : window_(window),
+        presenter_(presenter),
+        scale_(scale),
+        events_(window),
+        save_fallback_dir_(std::move(save_fallback_dir)) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -134,6 +141,8 @@ class WindowLink final : public platform::HostLink {
     need_present_ = true;
   }
 
+  ScaleMode scale() const { return scale_; }
+
   // The program polls between frames; input arrives with the events pumped at each frame.
   void OnInputWait() override {}
 
@@ -186,7 +195,7 @@ class WindowLink final : public platform::HostLink {
           if (int button = DriverButton(e.button.button);
               button >= 0 && ButtonReaches(e.type == SDL_MOUSEBUTTONDOWN,
                                            OnPicture(e.button.x, e.button.y, window_picture_))) {
-            pc_->mouse.HostButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+            PressHostButton(button, e.type == SDL_MOUSEBUTTONDOWN, *pc_);
           }
           break;
         default:
@@ -252,7 +261,10 @@ class WindowLink final : public platform::HostLink {
       return;
     }
     const platform::Key key = KeyForScancode(scancode);
-    if (key != platform::Key::kNone) pc_->keyboard.PressKey(key, ModifiersFromSdl(mod));
+    if (key == platform::Key::kNone) return;
+    // A held F1 opens the box once, as a held mouse button would.
+    if (e.repeat != 0 && SideButtonForKey(key, ModifiersFromSdl(mod))) return;
+    PressHostKey(key, ModifiersFromSdl(mod), *pc_);
   }
 
   void OnWheel(const SDL_MouseWheelEvent& e) {
@@ -330,10 +342,23 @@ class WindowLink final : public platform::HostLink {
     std::tm local{};
     localtime_r(&now, &local);
     std::string error;
-    if (auto path = SaveScreenshot(".", picture, local, &error)) {
-      std::fprintf(stderr, "tarn: saved the picture as %s\n", path->filename().c_str());
+    auto path = SaveScreenshot(".", picture, local, &error);
+    std::string shown = path ? path->filename().string() : "";
+    // A folder that refuses the picture (the home folder a menu started us in may be fine, a
+    // read-only one is not) sends it to the pictures folder.
+    if (const std::filesystem::path fallback = save_fallback_dir_ ? save_fallback_dir_() : "";
+        !path && !fallback.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(fallback, ec);
+      path = SaveScreenshot(fallback, picture, local, &error);
+      if (path) shown = path->string();
+    }
+    if (path) {
+      std::fprintf(stderr, "tarn: saved the picture as %s\n", shown.c_str());
+      Notice("saved the picture as " + shown);
     } else {
       std::fprintf(stderr, "tarn: could not save the picture: %s\n", error.c_str());
+      Notice("could not save the picture");
     }
   }
 
@@ -366,6 +391,7 @@ class WindowLink final : public platform::HostLink {
   QuietFrames quiet_;
   std::int64_t notice_until_ns_ = 0;  // when the title bar's notice goes; 0: none shown
   WheelKeys wheel_;
+  std::function<std::filesystem::path()> save_fallback_dir_;
   std::unique_ptr<platform::Picture> shown_ = std::make_unique<platform::Picture>();
   StartupTrace trace_;
   platform::Machine* pc_ = nullptr;
@@ -390,6 +416,22 @@ bool ShowsOnADisplay(const char* driver) {
   return asked != nullptr && SDL_strcasecmp(asked, driver) == 0;
 }
 
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+// "x11", "wayland" or both, by DISPLAY and WAYLAND_DISPLAY; a relative Wayland socket needs
+// XDG_RUNTIME_DIR to be found in.
+std::string NamedVideoDrivers() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool has_wayland =
+      Named("WAYLAND_DISPLAY") && (wayland[0] == '/' || Named("XDG_RUNTIME_DIR"));
+  std::string drivers = Named("DISPLAY") ? "x11" : "";
+  if (has_wayland) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
 bool TraceStartupWanted() {
   const char* value = std::getenv("TARN_TRACE_STARTUP");
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
@@ -403,13 +445,20 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
 
   // A stop cuts the frame's sleep short.
   StopSignals signals(/*interrupt_calls=*/true);
-  WindowLink link(window, presenter, window_options.scale);
+  WindowLink link(window, presenter, window_options.scale, window_options.host.save_fallback_dir);
   platform::Machine pc(link, HostMachineOptions(window_options.host, rate_hz));
   CloseAudioFirst close_audio{audio};
   trace.machine_ns = WallNs();
+  audio.SetVolume(window_options.host.volume_percent);
   audio.Start(&pc.player);
   link.Attach(pc, trace);
   const int code = RunToExit(pc, program);
+  if (window_options.at_close != nullptr) {
+    window_options.at_close->scale = link.scale();
+    window_options.at_close->fullscreen =
+        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+        SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
   // DOS left the end screen on the display; leave it in the terminal the window came from.
   if (::isatty(STDOUT_FILENO)) {
     std::fputs(AnsiScreen(pc, ColourModeFromEnvironment()).c_str(), stdout);
@@ -433,10 +482,13 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   // Should the software renderer be chosen, it blits straight to the window rather than
   // through an OpenGL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // Nothing to open a window on: say so without letting every video driver complain first.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-      std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    return std::nullopt;
+  // Only the display servers the environment names are tried: SDL would try the others too,
+  // and libwayland, with no runtime folder to find its socket in, prints its own complaint first.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    const std::string drivers = NamedVideoDrivers();
+    // Nothing to open a window on: say so without letting every video driver complain first.
+    if (drivers.empty()) return std::nullopt;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   // The window reads scan codes, never composed text; an empty table spares Xlib reading its
   // whole compose file while the video starts (a third of the time to the first frame).
@@ -453,8 +505,9 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   Size usable_size{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) usable_size = {usable.w, usable.h};
   const Size size = DefaultWindowSize(usable_size);
-  WindowPtr window(SDL_CreateWindow("tarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                                    size.h, SDL_WINDOW_RESIZABLE));
+  WindowPtr window(SDL_CreateWindow(
+      "tarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+      SDL_WINDOW_RESIZABLE | (window_options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window) {
     std::fprintf(stderr, "tarn: cannot open a window: %s\n", SDL_GetError());
     return std::nullopt;

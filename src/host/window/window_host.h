@@ -6,12 +6,16 @@
 
 #include "host/common/layout.h"
 #include "host/common/runtime.h"
+#include "host/common/settings.h"
 
 namespace tarn::host {
 
 struct WindowOptions {
   HostOptions host;
   ScaleMode scale = ScaleMode::kSharp;  // the start; Ctrl+F6 steps through the modes
+  bool fullscreen = false;              // the start; Alt+Enter toggles it
+  // When set, given the scaling mode and full screen in use as the window closes.
+  Settings* at_close = nullptr;
 };
 
 // Runs the program in a window. Returns nothing when no display can be opened (the caller

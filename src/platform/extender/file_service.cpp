@@ -122,8 +122,11 @@ bool IsPermissionRefusal(int error) {
 }  // namespace
 
 FileService::FileService(std::filesystem::path base_dir,
-                         std::vector<std::filesystem::path> read_fallback_dirs)
-    : base_dir_(std::move(base_dir)), read_fallback_dirs_(std::move(read_fallback_dirs)) {}
+                         std::vector<std::filesystem::path> read_fallback_dirs,
+                         std::function<std::filesystem::path()> write_fallback_dir)
+    : base_dir_(std::move(base_dir)),
+      read_fallback_dirs_(std::move(read_fallback_dirs)),
+      write_fallback_dir_(std::move(write_fallback_dir)) {}
 
 bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t count,
                  bool flush_to_disk) {
@@ -159,15 +162,39 @@ bool FileService::IsPlainName(std::string_view name) {
   return true;
 }
 
-bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
-                                 std::uint32_t count) const {
-  if (name == nullptr || !IsPlainName(name) || (data == nullptr && count > 0)) return false;
-  const std::filesystem::path target = base_dir_ / name;
+namespace {
+
+bool WriteIn(const std::filesystem::path& dir, const char* name, const std::uint8_t* data,
+             std::uint32_t count) {
+  const std::filesystem::path target = dir / name;
   struct stat existing {};
   if (::lstat(target.c_str(), &existing) == 0 && (existing.st_mode & S_IWUSR) == 0) {
     return false;  // DOS refuses to create over a read-only file
   }
   return ReplaceFile(target, data, count, /*flush_to_disk=*/true);
+}
+
+}  // namespace
+
+bool FileService::WriteWholeFile(const char* name, const std::uint8_t* data,
+                                 std::uint32_t count) const {
+  return WriteWholeFileTo(name, data, count).has_value();
+}
+
+std::optional<std::filesystem::path> FileService::WriteWholeFileTo(const char* name,
+                                                                   const std::uint8_t* data,
+                                                                   std::uint32_t count) const {
+  if (name == nullptr || !IsPlainName(name) || (data == nullptr && count > 0)) return std::nullopt;
+  if (WriteIn(base_dir_, name, data, count)) return base_dir_ / name;
+  // Nothing the user saved is lost to a folder that refuses it (one the program was started in
+  // from a menu, a read-only one).
+  if (!write_fallback_dir_) return std::nullopt;
+  const std::filesystem::path fallback = write_fallback_dir_();
+  if (fallback.empty()) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::create_directories(fallback, ec);
+  if (ec || !WriteIn(fallback, name, data, count)) return std::nullopt;
+  return fallback / name;
 }
 
 std::filesystem::path FileService::ReadPath(const char* name) const {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,8 @@ bool ReplaceFile(const std::filesystem::path& path, const std::uint8_t* data, st
 class FileService {
  public:
   explicit FileService(std::filesystem::path base_dir,
-                       std::vector<std::filesystem::path> read_fallback_dirs = {});
+                       std::vector<std::filesystem::path> read_fallback_dirs = {},
+                       std::function<std::filesystem::path()> write_fallback_dir = {});
 
   const std::filesystem::path& base_dir() const { return base_dir_; }
   // Read-only folders a read looks in, in order, for a name the current directory lacks: the
@@ -44,6 +46,11 @@ class FileService {
   // Creates `name`, or empties an existing one, with `count` bytes (ReplaceFile). Like DOS, a
   // read-only existing file is not replaced. False on failure.
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count) const;
+
+  // The same, and where the file went: the current directory, or when that refuses it, the
+  // host's write fallback folder (made if missing). Nothing on failure in both.
+  std::optional<std::filesystem::path> WriteWholeFileTo(const char* name, const std::uint8_t* data,
+                                                        std::uint32_t count) const;
 
   // The whole of `name` (from the current directory, or else the first fallback folder that
   // holds it), or nothing when it cannot be read, is not a regular file (a FIFO or a device is
@@ -62,6 +69,7 @@ class FileService {
 
   std::filesystem::path base_dir_;
   std::vector<std::filesystem::path> read_fallback_dirs_;
+  std::function<std::filesystem::path()> write_fallback_dir_;
   Clock* clock_ = nullptr;
 };
 

@@ -9,6 +9,7 @@ bool MouseDriver::Reset() {
   if (!present_) return false;
   // The grid takes the rows the adapter shows now, as a driver reads them at its reset.
   grid_height_ = std::clamp(vga_.rows_shown(), 1, 400) * 8;
+  reset_by_program_ = true;
   x_ = 320;
   y_ = grid_height_ / 2;
   min_x_ = 0;

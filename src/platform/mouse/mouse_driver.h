@@ -43,10 +43,15 @@ class MouseDriver {
   bool present() const { return present_; }
   int x() const { return x_; }
   int y() const { return y_; }
+  // Where the host last put the pointer, before any range held it.
+  int host_x() const { return host_x_; }
+  int host_y() const { return host_y_; }
   int show_count() const { return show_count_; }
   std::uint16_t buttons_held() const { return held_; }
   bool pointer_shown() const { return present_ && show_count_ >= 0; }
   int grid_height() const { return grid_height_; }
+  // The program has reset the driver since power-on: until then it takes no clicks.
+  bool reset_by_program() const { return reset_by_program_; }
 
  private:
   void Clamp();
@@ -60,6 +65,7 @@ class MouseDriver {
   int y_ = 100;
   int min_x_ = 0, max_x_ = 639, min_y_ = 0, max_y_ = 199;
   int grid_height_ = 200;
+  bool reset_by_program_ = false;
   int show_count_ = -1;  // hidden until shown once after a reset
   std::uint16_t held_ = 0;
   std::array<MouseButtonInfo, kButtons> presses_{};

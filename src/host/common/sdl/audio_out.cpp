@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace tarn::host {
@@ -40,7 +41,14 @@ void AudioOut::BeginOpen() {
 }
 
 std::uint32_t AudioOut::FinishOpen() {
-  if (opening_.valid()) rate_hz_ = opening_.get();
+  if (opening_.valid()) {
+    rate_hz_ = opening_.get();
+    // The program only shows a card line for a moment; the user is told once, plainly.
+    if (rate_hz_ == 0 && !silence_said_) {
+      silence_said_ = true;
+      std::fputs("tarn: no audio output: running silent\n", stderr);
+    }
+  }
   return rate_hz_;
 }
 
@@ -89,14 +97,24 @@ std::uint32_t AudioOut::OpenDevice() {
   return static_cast<std::uint32_t>(have.freq);
 }
 
+void AudioOut::ApplyVolume(std::int16_t* samples, std::size_t count, int percent) {
+  if (percent >= 100) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    samples[i] = static_cast<std::int16_t>(samples[i] * percent / 100);
+  }
+}
+
 void SDLCALL AudioOut::Callback(void* self, Uint8* stream, int length) {
   auto* player = static_cast<AudioOut*>(self)->player_.load(std::memory_order_acquire);
   if (player == nullptr) {
     std::memset(stream, 0, static_cast<std::size_t>(length));
     return;
   }
-  player->Mix(reinterpret_cast<std::int16_t*>(stream),
-              static_cast<std::size_t>(length) / (2 * sizeof(std::int16_t)));
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const std::size_t frames = static_cast<std::size_t>(length) / (2 * sizeof(std::int16_t));
+  player->Mix(samples, frames);
+  ApplyVolume(samples, frames * 2,
+              static_cast<AudioOut*>(self)->volume_percent_.load(std::memory_order_relaxed));
 }
 
 }  // namespace tarn::host

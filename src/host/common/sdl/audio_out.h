@@ -28,6 +28,10 @@ class AudioOut {
   // The rate obtained, 0 when there is no output.
   std::uint32_t FinishOpen();
   void Start(platform::ModulePlayer* player);
+  // The output's loudness, 0 (silent, the music still played) to 100 (as the player mixes it).
+  void SetVolume(int percent) { volume_percent_.store(percent); }
+  // Mixed samples made `percent` as loud; 100 leaves them as they are.
+  static void ApplyVolume(std::int16_t* samples, std::size_t count, int percent);
   // Closing waits for a running callback, so the player is free of it afterwards.
   void Close();
   // With no device, lets SDL's audio go, on a helper thread: it would otherwise keep a thread
@@ -45,6 +49,8 @@ class AudioOut {
   bool subsystem_ = false;        // written by the opening thread too
   std::atomic<platform::ModulePlayer*> player_{nullptr};
   std::uint32_t rate_hz_ = 0;
+  std::atomic<int> volume_percent_{100};
+  bool silence_said_ = false;
 };
 
 // Closes the audio before the PC it reads is destroyed, on every way out of a run.
