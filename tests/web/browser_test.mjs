@@ -47,6 +47,25 @@ const steps = [
   {script: 'key Esc\nidle', shot: 'end', browser: (p) => p.keyboard.press('Escape')},
 ];
 
+// The browser's own keys: the page must leave each to the browser (not prevent it) and the
+// program must not see it (the title stays). Then a key of the program's, which it takes.
+const kBrowserKeys = [
+  'F5', 'Shift+F5', 'Control+KeyR', 'Control+Shift+KeyR', 'F11', 'F12', 'F3', 'F6',
+  'Control+KeyL', 'Control+KeyD', 'Control+KeyF', 'Control+KeyG', 'Control+KeyP',
+  'Control+KeyS', 'Control+KeyU', 'Control+Equal', 'Control+Minus', 'Control+Digit0',
+  'Control+NumpadAdd', 'Alt+ArrowLeft', 'Alt+ArrowRight', 'Alt+Home', 'Control+KeyT',
+  'Control+KeyN', 'Control+Tab', 'Control+Shift+Tab', 'Control+PageDown', 'Control+Digit2',
+  'Control+Shift+KeyI', 'Control+Shift+KeyJ', 'Control+Shift+KeyC', 'Meta+KeyR',
+];
+
+async function pressCombo(p, combo) {
+  const parts = combo.split('+');
+  const key = parts.pop();
+  for (const m of parts) await p.keyboard.down(m);
+  await p.keyboard.press(key);
+  for (const m of parts.reverse()) await p.keyboard.up(m);
+}
+
 const kViewport = {width: 1024, height: 768};  // 4:3, so the picture fills the canvas
 
 const failures = [];
@@ -215,6 +234,27 @@ try {
         return x.length === y.length && x.every((v, i) => v === y[i]);
       }, `${base}downloads/${png}`, `${base}expected/title.png`),
             `Ctrl+F5 downloads the picture as ${png}`);
+
+      await page.evaluate(() => {
+        window.tarn.keysSeen = [];
+        // After the page's own listener on the document: whether it took the key.
+        window.addEventListener('keydown', (e) => {
+          if (!['Control', 'Shift', 'Alt', 'Meta'].includes(e.key)) {
+            window.tarn.keysSeen.push({code: e.code, prevented: e.defaultPrevented});
+          }
+        });
+      });
+      for (const combo of kBrowserKeys) await pressCombo(page, combo);
+      const seen = await page.evaluate(() => window.tarn.keysSeen);
+      const taken = kBrowserKeys.filter((k, i) => !seen[i] || seen[i].prevented);
+      check(seen.length === kBrowserKeys.length && taken.length === 0,
+            `the browser's own keys are left to it (taken: ${taken.join(' ') || 'none'})`);
+      await new Promise((r) => setTimeout(r, 300));
+      check(await waitForShot(page, 'title', 1000), 'the program saw none of them');
+    }
+    if (step.shot === 'menu') {
+      const last = await page.evaluate(() => window.tarn.keysSeen.at(-1));
+      check(last && last.code === 'Enter' && last.prevented, 'the page takes the program\'s keys');
     }
   }
 

@@ -115,7 +115,7 @@ class WebLink final : public platform::HostLink {
   // --- from the page's events ---
 
   bool Key(const EmscriptenKeyboardEvent& e) {
-    if (pc_ == nullptr) return false;
+    if (pc_ == nullptr || BrowserKeepsKey(e)) return false;
     const bool ctrl = e.ctrlKey != 0, alt = e.altKey != 0;
     const std::string_view code = e.code;
     if (ctrl && !alt && code == "F5") {
@@ -210,8 +210,7 @@ platform::ModulePlayer* g_player = nullptr;
 WebLink g_link;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-  // Taking the key keeps the browser's own use of it (F1, F5, Alt+letters, Ctrl+letters)
-  // where the browser lets a page.
+  // A key the page takes does nothing in the browser; the browser's own keys are left to it.
   return g_link.Key(*e) ? EM_TRUE : EM_FALSE;
 }
 EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
