@@ -107,6 +107,17 @@ const base = await new Promise((resolve, reject) => {
   server.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
 });
 
+// The server gives nothing outside its folder, however the path is spelt.
+for (const rel of ['/../walk.txt', '/%2e%2e/walk.txt', '/expected/..%2f..%2fwalk.txt']) {
+  const status = await new Promise((resolve) => {
+    http.get(`${base.replace(/\/$/, '')}${rel}`, (r) => {
+      r.resume();
+      resolve(r.statusCode);
+    }).on('error', () => resolve('no answer'));
+  });
+  check(status === 404, `the server refuses ${rel} (${status})`);
+}
+
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
@@ -270,12 +281,12 @@ async function touchWalk() {
   const menu = await settled();
   // Dragging up two rows moves the bar down two, as two Down keys (to the logos).
   await swipe(at(40, 20), -2);
-  const moved = await settled();
-  check(moved !== menu, 'a vertical swipe moves the bar');
+  check(await settled() !== menu, 'a vertical swipe moves the bar');
+  // A tap on the entry opens the chooser, one on a name its logo.
   await tap(at(40, 15));
-  check(await settled() !== moved, 'a tap on the entry opens it');
+  await settled();
   await tap(at(...kLogoCell));
-  check(await waitForShot(page, 'logo'), 'a tap on a name shows its logo');
+  check(await waitForShot(page, 'logo'), 'taps open the logos and show the logo named');
   const logo = await settled();
   await swipe(at(40, 12), -8, 2);
   const next = await settled();

@@ -74,7 +74,8 @@ mergeInto(LibraryManager.library, {
       '    if (this.fill + this.asked < this.target * 0.75) {',
       '      const need = this.target - this.fill - this.asked;',
       '      this.asked += need;',
-      '      this.port.postMessage({need: need, queued: this.fill});',
+      '      // queued: what is mixed and not yet heard, how far the music runs ahead.',
+      '      this.port.postMessage({need: need, queued: this.fill + this.asked});',
       '    }',
       '    return true;',
       '  }',
@@ -129,12 +130,13 @@ mergeInto(LibraryManager.library, {
         processorOptions: {target: Math.round(ctx.sampleRate * 0.06)},
       });
       node.port.onmessage = function(e) {
-        var frames = Math.min(e.data.need | 0, maxFrames);
         t.audioQueued = e.data.queued;
-        if (frames <= 0) return;
-        _tarn_web_mix(buffer, frames);
-        var pcm = HEAP16.slice(buffer >> 1, (buffer >> 1) + frames * 2);
-        node.port.postMessage(pcm, [pcm.buffer]);
+        for (var left = e.data.need | 0; left > 0; left -= maxFrames) {
+          var frames = Math.min(left, maxFrames);
+          _tarn_web_mix(buffer, frames);
+          var pcm = HEAP16.slice(buffer >> 1, (buffer >> 1) + frames * 2);
+          node.port.postMessage(pcm, [pcm.buffer]);
+        }
       };
       node.connect(t.analyser);
       t.audioNode = node;
