@@ -368,7 +368,7 @@ try {
         (1000 * window.tarn.audioQueued) / window.tarn.audio.sampleRate,
         document.getElementById('hint').style.opacity,
       ]);
-      check(worklet && queuedMs <= 80, `through an audio worklet, ${queuedMs.toFixed(0)} ms ahead`);
+      check(worklet && queuedMs <= 100, `through an audio worklet, ${queuedMs.toFixed(0)} ms ahead`);
       check(hint === '0', 'the sound line is gone once sound plays');
       soundChecked = true;
     }

@@ -15,7 +15,7 @@ mergeInto(LibraryManager.library, {
       t.frame = document.createElement('canvas');
       t.frame.width = 640;
       t.frame.height = 400;
-      t.frameCtx = t.frame.getContext('2d', {willReadFrequently: true});
+      t.frameCtx = t.frame.getContext('2d');
       t.image = t.frameCtx.createImageData(640, 400);
       t.stage = document.createElement('canvas');
       t.frames = 0;
@@ -71,7 +71,7 @@ mergeInto(LibraryManager.library, {
       '      this.read = (this.read + 1) % this.frames;',
       '    }',
       '    for (; i < left.length; ++i) left[i] = right[i] = 0;',
-      '    if (this.fill + this.asked < this.target * 0.75) {',
+      '    if (this.fill + this.asked < this.target / 2) {',
       '      const need = this.target - this.fill - this.asked;',
       '      this.asked += need;',
       '      // queued: what is mixed and not yet heard, how far the music runs ahead.',
@@ -119,15 +119,16 @@ mergeInto(LibraryManager.library, {
     t.analyser.connect(ctx.destination);
     var maxFrames = 8192;
     var buffer = _malloc(maxFrames * 4);
-    // The worklet asks for frames as its ring runs low; the player mixes them here, so the
-    // music is never more than the ring's target ahead of what is heard.
+    // The worklet asks for frames as its ring runs low, half its target at a time (40 ms, as
+    // seldom as the script processor asked); the player mixes them here, so the music is never
+    // more than the target ahead of what is heard.
     var url = URL.createObjectURL(new Blob([tarnPage.feedProcessor], {type: 'text/javascript'}));
     ctx.audioWorklet.addModule(url).then(function() {
       URL.revokeObjectURL(url);
       if (ctx.state === 'closed') return;
       var node = new AudioWorkletNode(ctx, 'tarn-feed', {
         numberOfInputs: 0, outputChannelCount: [2],
-        processorOptions: {target: Math.round(ctx.sampleRate * 0.06)},
+        processorOptions: {target: Math.round(ctx.sampleRate * 0.08)},
       });
       node.port.onmessage = function(e) {
         t.audioQueued = e.data.queued;
