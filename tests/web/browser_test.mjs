@@ -214,6 +214,19 @@ async function loadingChecks() {
   check(/could not load \(tarn\.data: 404/.test(said), `a missing file is said on the page (${said})`);
   await missing.close();
 
+  // A browser with no sound at all: the program runs, and the page says there is none.
+  const mute = await browser.newPage();
+  await mute.evaluateOnNewDocument(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  });
+  await mute.goto(base);
+  await mute.waitForFunction(() => window.tarn && window.tarn.frames > 0, {timeout: 20000});
+  const hint = await mute.$eval('#hint', (h) => h.style.opacity === '1' && h.textContent);
+  check(/^no sound: /.test(hint || '') && await waitForShot(mute, 'title'),
+        `without Web Audio the title comes and the page says ${hint}`);
+  await mute.close();
+
   const local = await browser.newPage();
   await local.goto(`file://${www}/index.html`);
   const text = await local.$eval('#status', (s) => getComputedStyle(s).display !== 'none' && s.textContent);

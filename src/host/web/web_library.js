@@ -119,9 +119,9 @@ mergeInto(LibraryManager.library, {
     t.analyser.connect(ctx.destination);
     var maxFrames = 8192;
     var buffer = _malloc(maxFrames * 4);
-    // The worklet asks for frames as its ring runs low, half its target at a time (40 ms, as
-    // seldom as the script processor asked); the player mixes them here, so the music is never
-    // more than the target ahead of what is heard.
+    // The worklet asks for frames as its ring runs low, half its target at a time (40 ms: fewer
+    // wake-ups of the page); the player mixes them here, so the music is never more than the
+    // target ahead of what is heard.
     var url = URL.createObjectURL(new Blob([tarnPage.feedProcessor], {type: 'text/javascript'}));
     ctx.audioWorklet.addModule(url).then(function() {
       URL.revokeObjectURL(url);
