@@ -10,6 +10,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 
 import puppeteer, {KnownDevices} from 'puppeteer-core';
 
@@ -107,15 +108,30 @@ const base = await new Promise((resolve, reject) => {
   server.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
 });
 
-// The server gives nothing outside its folder, however the path is spelt.
+// The server gives nothing outside its folder, however the path is spelt; it sends the .gz copy
+// only to a client that takes gzip, and never one older than its file.
+const get = (rel, headers = {}) => new Promise((resolve) => {
+  http.get(`${base.replace(/\/$/, '')}${rel}`, {headers}, (r) => {
+    let bytes = 0;
+    r.on('data', (d) => { bytes += d.length; });
+    r.on('end', () => resolve({status: r.statusCode, encoding: r.headers['content-encoding'], bytes}));
+  }).on('error', () => resolve({status: 'no answer'}));
+});
 for (const rel of ['/../walk.txt', '/%2e%2e/walk.txt', '/expected/..%2f..%2fwalk.txt']) {
-  const status = await new Promise((resolve) => {
-    http.get(`${base.replace(/\/$/, '')}${rel}`, (r) => {
-      r.resume();
-      resolve(r.statusCode);
-    }).on('error', () => resolve('no answer'));
-  });
+  const {status} = await get(rel);
   check(status === 404, `the server refuses ${rel} (${status})`);
+}
+{
+  const plain = await get('/tarn.wasm');
+  check(plain.status === 200 && plain.encoding === undefined &&
+            plain.bytes === fs.statSync(path.join(www, 'tarn.wasm')).size,
+        'a client that does not take gzip gets the file as it is');
+  fs.writeFileSync(path.join(www, 'stale.txt'), 'new\n');
+  fs.writeFileSync(path.join(www, 'stale.txt.gz'), zlib.gzipSync('old\n'));
+  const old = new Date(Date.now() - 60000);
+  fs.utimesSync(path.join(www, 'stale.txt.gz'), old, old);
+  const stale = await get('/stale.txt', {'Accept-Encoding': 'gzip'});
+  check(stale.status === 200 && stale.encoding === undefined, 'a .gz older than its file is not sent');
 }
 
 const browser = await puppeteer.launch({
