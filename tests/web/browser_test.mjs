@@ -277,10 +277,12 @@ async function touchWalk() {
     await touch('touchStart', [p]);
     await touch('touchEnd', []);
   };
-  // One finger or two, from `from` by `dy` rows, in steps.
-  const swipe = async (from, rows, fingers = 1) => {
-    const points = (d) => [...Array(fingers).keys()].map(
-        (i) => ({x: from.x + i * 60, y: from.y + (d * canvas.height) / 25}));
+  // One finger or two, from `from` by `rows` rows down (and `cols` columns right), in steps.
+  const swipe = async (from, rows, fingers = 1, cols = 0) => {
+    const points = (d) => [...Array(fingers).keys()].map((i) => ({
+      x: from.x + i * 60 + (d * cols * canvas.width) / (80 * (rows || 1)),
+      y: from.y + (d * canvas.height) / 25,
+    }));
     await touch('touchStart', points(0));
     for (let i = 1; i <= 8; ++i) {
       await touch('touchMove', points((rows * i) / 8));
@@ -322,6 +324,10 @@ async function touchWalk() {
   check(next !== logo, 'a two-finger swipe up pages to the next logo');
   await swipe(at(40, 4), 8, 2);
   check(await settled() === logo, 'and one down pages back');
+  await swipe(at(60, 12), 0.01, 1, -30);
+  check(await settled() === next, 'a swipe to the left pages on');
+  await swipe(at(20, 12), 0.01, 1, 30);
+  check(await settled() === logo, 'and one to the right back');
   await keyBar('Escape');
   check(await waitForShot(page, 'back'), 'Esc on the key bar goes back to the chooser');
   await page.close();
