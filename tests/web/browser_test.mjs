@@ -4,13 +4,15 @@
 // the first key, the saved logo's downloaded bytes, and the end screen's text.
 //
 //   node browser_test.mjs SITE_DIR NATIVE_TARN
-import {execFileSync} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+import puppeteer, {KnownDevices} from 'puppeteer-core';
 
 const [siteArg, tarnExe] = process.argv.slice(2);
 if (!siteArg || !tarnExe) {
@@ -18,6 +20,9 @@ if (!siteArg || !tarnExe) {
   process.exit(2);
 }
 const siteDir = path.resolve(siteArg);
+const here = path.dirname(fileURLToPath(import.meta.url));
+// Screenshots of the phone-sized page and of the loading line go here when it is set.
+const shotsDir = process.env.TARN_WEB_SHOTS;
 
 // The walk through the screens, as the headless host's script; each step's `browser` does the
 // same in the page. Cells are (column, row).
@@ -47,6 +52,25 @@ const steps = [
   {script: 'key Esc\nidle', shot: 'end', browser: (p) => p.keyboard.press('Escape')},
 ];
 
+// The browser's own keys: the page must leave each to the browser (not prevent it) and the
+// program must not see it (the title stays). Then a key of the program's, which it takes.
+const kBrowserKeys = [
+  'F5', 'Shift+F5', 'Control+KeyR', 'Control+Shift+KeyR', 'F11', 'F12', 'F3', 'F6',
+  'Control+KeyL', 'Control+KeyD', 'Control+KeyF', 'Control+KeyG', 'Control+KeyP',
+  'Control+KeyS', 'Control+KeyU', 'Control+Equal', 'Control+Minus', 'Control+Digit0',
+  'Control+NumpadAdd', 'Alt+ArrowLeft', 'Alt+ArrowRight', 'Alt+Home', 'Control+KeyT',
+  'Control+KeyN', 'Control+Tab', 'Control+Shift+Tab', 'Control+PageDown', 'Control+Digit2',
+  'Control+Shift+KeyI', 'Control+Shift+KeyJ', 'Control+Shift+KeyC', 'Meta+KeyR',
+];
+
+async function pressCombo(p, combo) {
+  const parts = combo.split('+');
+  const key = parts.pop();
+  for (const m of parts) await p.keyboard.down(m);
+  await p.keyboard.press(key);
+  for (const m of parts.reverse()) await p.keyboard.up(m);
+}
+
 const kViewport = {width: 1024, height: 768};  // 4:3, so the picture fills the canvas
 
 const failures = [];
@@ -57,7 +81,7 @@ function check(ok, what) {
 
 // The expected run.
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tarn-web-test-'));
-const expectedDir = path.join(work, 'expected');
+let expectedDir = path.join(work, 'expected');
 const script = steps.map((s) => s.script + (s.shot ? `\nshot ${s.shot}` : '')).join('\n') + '\n';
 fs.writeFileSync(path.join(work, 'walk.txt'), script);
 execFileSync(path.resolve(tarnExe), ['--headless', '--script', 'walk.txt', '--out', expectedDir],
@@ -65,33 +89,50 @@ execFileSync(path.resolve(tarnExe), ['--headless', '--script', 'walk.txt', '--ou
 const savedLogos = fs.readdirSync(work).filter((f) => f.endsWith('.ASC'));
 if (savedLogos.length !== 1) throw new Error(`the headless run saved ${savedLogos}`);
 
-const downloads = path.join(work, 'downloads');
-fs.mkdirSync(downloads);
 
-// The page, the expected shots and the downloads from one local server.
-const kTypes = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.wasm': 'application/wasm',
-  '.png': 'image/png',
-};
-const server = http.createServer((req, res) => {
-  const url = new URL(req.url, 'http://localhost');
-  const [root, rel] = url.pathname.startsWith('/expected/') ?
-      [expectedDir, url.pathname.slice('/expected/'.length)] :
-      url.pathname.startsWith('/downloads/') ?
-      [downloads, url.pathname.slice('/downloads/'.length)] :
-      [siteDir, url.pathname.slice(1) || 'index.html'];
-  const file = path.resolve(root, path.normalize(rel));
-  if (!file.startsWith(path.resolve(root)) || !fs.existsSync(file)) {
-    res.writeHead(404).end();
-    return;
-  }
-  res.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
-  fs.createReadStream(file).pipe(res);
+// The page, the expected shots and the downloads from one folder, served by the project's own
+// server (compressed, as scripts/web serves it).
+const www = path.join(work, 'www');
+fs.cpSync(siteDir, www, {recursive: true, preserveTimestamps: true});
+fs.renameSync(expectedDir, path.join(www, 'expected'));
+expectedDir = path.join(www, 'expected');
+const downloads = path.join(www, 'downloads');
+fs.mkdirSync(downloads);
+const server = spawn('python3', [path.join(here, '../../scripts/serve_web.py'), www, '--port', '0',
+                                 '--quiet'], {stdio: ['ignore', 'pipe', 'inherit']});
+const base = await new Promise((resolve, reject) => {
+  server.stdout.once('data', (line) => {
+    const m = /(http:\/\/\S+)/.exec(String(line));
+    if (m) resolve(m[1]); else reject(new Error(`the server said ${line}`));
+  });
+  server.once('exit', (code) => reject(new Error(`the server ended with ${code}`)));
 });
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const base = `http://127.0.0.1:${server.address().port}/`;
+
+// The server gives nothing outside its folder, however the path is spelt; it sends the .gz copy
+// only to a client that takes gzip, and never one older than its file.
+const get = (rel, headers = {}) => new Promise((resolve) => {
+  http.get(`${base.replace(/\/$/, '')}${rel}`, {headers}, (r) => {
+    let bytes = 0;
+    r.on('data', (d) => { bytes += d.length; });
+    r.on('end', () => resolve({status: r.statusCode, encoding: r.headers['content-encoding'], bytes}));
+  }).on('error', () => resolve({status: 'no answer'}));
+});
+for (const rel of ['/../walk.txt', '/%2e%2e/walk.txt', '/expected/..%2f..%2fwalk.txt']) {
+  const {status} = await get(rel);
+  check(status === 404, `the server refuses ${rel} (${status})`);
+}
+{
+  const plain = await get('/tarn.wasm');
+  check(plain.status === 200 && plain.encoding === undefined &&
+            plain.bytes === fs.statSync(path.join(www, 'tarn.wasm')).size,
+        'a client that does not take gzip gets the file as it is');
+  fs.writeFileSync(path.join(www, 'stale.txt'), 'new\n');
+  fs.writeFileSync(path.join(www, 'stale.txt.gz'), zlib.gzipSync('old\n'));
+  const old = new Date(Date.now() - 60000);
+  fs.utimesSync(path.join(www, 'stale.txt.gz'), old, old);
+  const stale = await get('/stale.txt', {'Accept-Encoding': 'gzip'});
+  check(stale.status === 200 && stale.encoding === undefined, 'a .gz older than its file is not sent');
+}
 
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -157,6 +198,141 @@ async function waitForShot(p, name, timeout = 20000) {
   }
 }
 
+// The loading line over a slow link, and the messages when the page cannot load.
+async function loadingChecks() {
+  const page = await browser.newPage();
+  await page.setViewport(kViewport);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 1.6e6 / 8});
+  await page.goto(base, {waitUntil: 'domcontentloaded'});
+  const line = await page.waitForFunction(() => {
+    const s = document.getElementById('status');
+    const m = /^loading tarn… (\d+)% \([\d,]+ of [\d,]+ KB\)$/.exec(s.textContent);
+    return m && +m[1] >= 20 && +m[1] < 90 && s.textContent;
+  }, {timeout: 20000, polling: 50}).then((h) => h.jsonValue(), () => null);
+  check(line !== null, `a loading line with the progress while the files arrive (${line})`);
+  if (shotsDir) await page.screenshot({path: path.join(shotsDir, 'loading.png')});
+  const done = await page.waitForFunction(() => window.tarn.frames > 0, {timeout: 30000})
+      .then(() => page.$eval('#status', (s) => getComputedStyle(s).display === 'none'), () => false);
+  check(done, 'the line gives way to the picture');
+  await page.close();
+
+  const missing = await browser.newPage();
+  await missing.setRequestInterception(true);
+  missing.on('request', (r) => r.url().endsWith('/tarn.data') ? r.respond({status: 404, body: ''}) :
+                                                                 r.continue());
+  await missing.goto(base);
+  const said = await missing.waitForFunction(() => window.tarn.failed, {timeout: 10000})
+      .then((h) => h.jsonValue(), () => '');
+  check(/could not load \(tarn\.data: 404/.test(said), `a missing file is said on the page (${said})`);
+  await missing.close();
+
+  // A browser with no sound at all: the program runs, and the page says there is none.
+  const mute = await browser.newPage();
+  await mute.evaluateOnNewDocument(() => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  });
+  await mute.goto(base);
+  await mute.waitForFunction(() => window.tarn && window.tarn.frames > 0, {timeout: 20000});
+  const hint = await mute.$eval('#hint', (h) => h.style.opacity === '1' && h.textContent);
+  check(/^no sound: /.test(hint || '') && await waitForShot(mute, 'title'),
+        `without Web Audio the title comes and the page says ${hint}`);
+  await mute.close();
+
+  const local = await browser.newPage();
+  await local.goto(`file://${www}/index.html`);
+  const text = await local.$eval('#status', (s) => getComputedStyle(s).display !== 'none' && s.textContent);
+  check(/serve this folder with any web server, e\.g\. python3 -m http\.server/i.test(text || ''),
+        `from a file the page says to serve it (${text})`);
+  await local.close();
+}
+
+// A phone: the key bar under the picture, taps, swipes, to a logo and back.
+async function touchWalk() {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => check(false, `no error in the phone page (${e.message || e})`));
+  await page.emulate(KnownDevices['Pixel 5']);
+  const cdp = await page.createCDPSession();
+  await page.goto(base);
+  await page.waitForFunction(() => window.tarn && window.tarn.frames > 0, {timeout: 20000});
+  check(await waitForShot(page, 'title'), 'the phone shows the title');
+  const [canvas, bar] = await page.evaluate(() => [
+    document.getElementById('screen').getBoundingClientRect().toJSON(),
+    document.getElementById('keys').getBoundingClientRect().toJSON(),
+  ]);
+  check(Math.abs(canvas.width / canvas.height - 4 / 3) < 0.01 && bar.height > 0 &&
+            bar.top >= canvas.bottom - 0.5,
+        `the canvas keeps 4:3 (${canvas.width} x ${canvas.height}) and the key bar lies under it`);
+  if (shotsDir) await page.screenshot({path: path.join(shotsDir, 'phone.png')});
+
+  const at = (col, row) => ({x: canvas.x + ((col * 8 + 4) * canvas.width) / 640,
+                             y: canvas.y + ((row * 16 + 8) * canvas.height) / 400});
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p, id) => ({x: Math.round(p.x), y: Math.round(p.y), id}))});
+  const tap = async (p) => {
+    await touch('touchStart', [p]);
+    await touch('touchEnd', []);
+  };
+  // One finger or two, from `from` by `rows` rows down (and `cols` columns right), in steps.
+  const swipe = async (from, rows, fingers = 1, cols = 0) => {
+    const points = (d) => [...Array(fingers).keys()].map((i) => ({
+      x: from.x + i * 60 + (d * cols * canvas.width) / (80 * (rows || 1)),
+      y: from.y + (d * canvas.height) / 25,
+    }));
+    await touch('touchStart', points(0));
+    for (let i = 1; i <= 8; ++i) {
+      await touch('touchMove', points((rows * i) / 8));
+      await new Promise((r) => setTimeout(r, 16));
+    }
+    await touch('touchEnd', []);
+  };
+  const keyBar = async (code) => {
+    const b = await page.$eval(`#keys [data-code="${code}"]`, (e) => e.getBoundingClientRect().toJSON());
+    await tap({x: b.x + b.width / 2, y: b.y + b.height / 2});
+  };
+  const snap = () => page.evaluate(() => window.tarn.frame.toDataURL());
+  const settled = async () => {
+    // The same frame twice, a little apart: the wipe or dissolve is over.
+    let last = await snap();
+    for (let i = 0; i < 60; ++i) {
+      await new Promise((r) => setTimeout(r, 250));
+      const now = await snap();
+      if (now === last) return now;
+      last = now;
+    }
+    return last;
+  };
+
+  await keyBar('Enter');
+  check(await waitForShot(page, 'menu'), 'Enter on the key bar leaves the title');
+  const menu = await settled();
+  // Dragging up two rows moves the bar down two, as two Down keys (to the logos).
+  await swipe(at(40, 20), -2);
+  check(await settled() !== menu, 'a vertical swipe moves the bar');
+  // A tap on the entry opens the chooser, one on a name its logo.
+  await tap(at(40, 15));
+  await settled();
+  await tap(at(...kLogoCell));
+  check(await waitForShot(page, 'logo'), 'taps open the logos and show the logo named');
+  const logo = await settled();
+  await swipe(at(40, 12), -8, 2);
+  const next = await settled();
+  check(next !== logo, 'a two-finger swipe up pages to the next logo');
+  await swipe(at(40, 4), 8, 2);
+  check(await settled() === logo, 'and one down pages back');
+  await swipe(at(60, 12), 0.01, 1, -30);
+  check(await settled() === next, 'a swipe to the left pages on');
+  await swipe(at(20, 12), 0.01, 1, 30);
+  check(await settled() === logo, 'and one to the right back');
+  await keyBar('Escape');
+  check(await waitForShot(page, 'back'), 'Esc on the key bar goes back to the chooser');
+  await page.close();
+}
+
 try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => check(false, `no error in the page (${e.message || e})`));
@@ -166,7 +342,47 @@ try {
   await page.setViewport(kViewport);
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  // What crosses the wire for the page's own files, and how each was sent.
+  const sent = new Map();
+  await cdp.send('Network.enable');
+  cdp.on('Network.responseReceived', (e) => {
+    const name = new URL(e.response.url).pathname.slice(1) || 'index.html';
+    const h = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    sent.set(e.requestId, {name, type: h['content-type'], encoding: h['content-encoding'], bytes: 0});
+  });
+  cdp.on('Network.loadingFinished', (e) => {
+    if (sent.has(e.requestId)) sent.get(e.requestId).bytes = e.encodedDataLength;
+  });
+  // Headless chromium starts sound without a gesture; a visitor's browser holds it until one.
+  await page.evaluateOnNewDocument(() => {
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(options) {
+        super(options);
+        this.suspend();
+      }
+    };
+  });
   await page.goto(base);
+  await page.waitForFunction(() => window.tarn.frames > 0, {timeout: 20000});
+  {
+    const files = [...sent.values()].filter((f) => !f.name.startsWith('expected/'));
+    const wasm = files.find((f) => f.name === 'tarn.wasm');
+    const total = files.reduce((n, f) => n + f.bytes, 0);
+    console.log(`  sent: ${files.map((f) => `${f.name} ${f.bytes}`).join(', ')}`);
+    check(wasm && wasm.encoding === 'gzip' && wasm.type === 'application/wasm',
+          'the program is sent gzip-compressed as application/wasm');
+    check(total > 0 && total <= 650 * 1024, `the page arrives in ${total} bytes (at most 650 KB)`);
+    check(await page.evaluate(() => document.title) === 'tarn — a text-mode art pack of 1996' &&
+              await page.evaluate(async () => (await fetch('favicon.svg')).ok),
+          'the page has its title and its icon');
+    const [hint, shown] = await page.evaluate(() => {
+      const h = document.getElementById('hint');
+      return [`${h.textContent} (sound ${window.tarn.audio.state})`, h.style.opacity];
+    });
+    check(hint.startsWith('click or press a key for sound') && shown === '1',
+          `before a gesture the page says how to get sound (${hint})`);
+  }
 
   let soundChecked = false;
   for (const step of steps) {
@@ -182,6 +398,13 @@ try {
           }, {timeout: 10000, polling: 100})
           .then(() => true, () => false);
       check(heard, 'music plays after the first key');
+      const [worklet, queuedMs, hint] = await page.evaluate(() => [
+        window.tarn.audioNode instanceof AudioWorkletNode,
+        (1000 * window.tarn.audioQueued) / window.tarn.audio.sampleRate,
+        document.getElementById('hint').style.opacity,
+      ]);
+      check(worklet && queuedMs <= 100, `through an audio worklet, ${queuedMs.toFixed(0)} ms ahead`);
+      check(hint === '0', 'the sound line is gone once sound plays');
       soundChecked = true;
     }
     if (step.shot === 'end') {
@@ -191,6 +414,21 @@ try {
       check(text.split('\n').slice(0, 25).join('\n') === expected.slice(0, 25).join('\n'),
             'the end screen is the text DOS left on the display');
       check(await page.evaluate(() => window.tarn.exitCode) === 0, 'the program ended with 0');
+
+      // The full-screen button asks the browser for full screen.
+      await page.evaluate(() => {
+        const real = Element.prototype.requestFullscreen;
+        Element.prototype.requestFullscreen = function() {
+          window.tarn.fullscreenAsked = this === document.documentElement;
+          return real.call(this).catch(() => {});
+        };
+      });
+      await page.click('#full');
+      check(await page.evaluate(() => window.tarn.fullscreenAsked === true),
+            'the full-screen button requests full screen');
+      if (await page.evaluate(() => !!document.fullscreenElement)) {
+        await page.evaluate(() => document.exitFullscreen());
+      }
     } else if (step.shot) {
       check(await waitForShot(page, step.shot), `the ${step.shot} is the headless host's picture`);
     }
@@ -215,6 +453,30 @@ try {
         return x.length === y.length && x.every((v, i) => v === y[i]);
       }, `${base}downloads/${png}`, `${base}expected/title.png`),
             `Ctrl+F5 downloads the picture as ${png}`);
+      check(await page.evaluate(() => document.getElementById('notice').textContent) ===
+                `saved ${png}`,
+            'and says so as S does');
+
+      await page.evaluate(() => {
+        window.tarn.keysSeen = [];
+        // After the page's own listener on the document: whether it took the key.
+        window.addEventListener('keydown', (e) => {
+          if (!['Control', 'Shift', 'Alt', 'Meta'].includes(e.key)) {
+            window.tarn.keysSeen.push({code: e.code, prevented: e.defaultPrevented});
+          }
+        });
+      });
+      for (const combo of kBrowserKeys) await pressCombo(page, combo);
+      const seen = await page.evaluate(() => window.tarn.keysSeen);
+      const taken = kBrowserKeys.filter((k, i) => !seen[i] || seen[i].prevented);
+      check(seen.length === kBrowserKeys.length && taken.length === 0,
+            `the browser's own keys are left to it (taken: ${taken.join(' ') || 'none'})`);
+      await new Promise((r) => setTimeout(r, 300));
+      check(await waitForShot(page, 'title', 1000), 'the program saw none of them');
+    }
+    if (step.shot === 'menu') {
+      const last = await page.evaluate(() => window.tarn.keysSeen.at(-1));
+      check(last && last.code === 'Enter' && last.prevented, 'the page takes the program\'s keys');
     }
   }
 
@@ -225,9 +487,19 @@ try {
   check(fs.existsSync(file) && Buffer.compare(fs.readFileSync(file),
                                               fs.readFileSync(path.join(work, name))) === 0,
         `S downloads ${name} with the logo's bytes`);
+
+  // Run again: the page starts anew, at the title.
+  check(await page.$eval('#again', (b) => b.offsetParent !== null), 'the end screen offers to run again');
+  await page.click('#again');
+  await page.waitForFunction(() => window.tarn && window.tarn.frames > 0, {timeout: 20000});
+  check(await waitForShot(page, 'title'), 'run again shows the title');
+  await page.close();
+
+  await loadingChecks();
+  await touchWalk();
 } finally {
   await browser.close();
-  server.close();
+  server.kill();
 }
 
 if (failures.length > 0) {

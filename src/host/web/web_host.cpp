@@ -18,6 +18,7 @@
 #include "host/common/notices.h"
 #include "host/common/pacer.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_touch.h"
 #include "platform/extender/module_player.h"
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
@@ -25,8 +26,8 @@
 // The page's side, in web_library.js.
 extern "C" {
 std::uint32_t tarn_web_audio_rate();
-void tarn_web_present(const std::uint32_t* pixels, int width, int x, int y, int w, int h,
-                      int stage_w, int stage_h, int mode);
+void tarn_web_present(const std::uint32_t* pixels, int frame_w, int frame_h, int x, int y, int w,
+                      int h, int stage_w, int stage_h, int mode);
 void tarn_web_resize(int* css_w, int* css_h, int* device_w, int* device_h);
 void tarn_web_download_file(const char* path, const char* name);
 void tarn_web_screenshot();
@@ -118,7 +119,7 @@ class WebLink final : public platform::HostLink {
   // --- from the page's events ---
 
   bool Key(const EmscriptenKeyboardEvent& e) {
-    if (pc_ == nullptr) return false;
+    if (pc_ == nullptr || BrowserKeepsKey(e)) return false;
     const bool ctrl = e.ctrlKey != 0, alt = e.altKey != 0;
     const std::string_view code = e.code;
     if (ctrl && !alt && code == "F5") {
@@ -173,6 +174,30 @@ class WebLink final : public platform::HostLink {
 
   void Resized() { relayout_ = true; }
 
+  // A key of the page's own key bar, by its KeyboardEvent.code.
+  void PressCode(std::string_view code) {
+    const platform::Key key = KeyForCode(code);
+    if (pc_ != nullptr && key != platform::Key::kNone) pc_->keyboard.PressKey(key, {});
+  }
+
+  void Touch(int type, const EmscriptenTouchEvent& e) {
+    if (pc_ == nullptr) return;
+    switch (type) {
+      case EMSCRIPTEN_EVENT_TOUCHSTART:
+        touch_.Start(e, css_picture_);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        touch_.Move(e, css_picture_, *pc_);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHEND:
+        touch_.End(e, css_picture_, *pc_);
+        break;
+      default:
+        touch_.Cancel();
+        break;
+    }
+  }
+
  private:
   // The picture's place on the canvas in its device pixels (for drawing) and in CSS pixels
   // (for the mouse).
@@ -189,8 +214,8 @@ class WebLink final : public platform::HostLink {
   void Present() {
     const Rect& r = device_picture_;
     const Size stage = SharpStage({r.w, r.h}, width_);
-    tarn_web_present(shown_->pixels.data(), width_, r.x, r.y, r.w, r.h, stage.w, stage.h,
-                     static_cast<int>(scale_));
+    tarn_web_present(shown_->pixels.data(), width_, platform::Picture::kHeight, r.x, r.y, r.w,
+                     r.h, stage.w, stage.h, static_cast<int>(scale_));
     drawn_ = true;
   }
 
@@ -206,6 +231,7 @@ class WebLink final : public platform::HostLink {
   bool pointer_hidden_ = false;
   bool decoder_warm_ = false;
   WheelKeys wheel_;
+  TouchGestures touch_;
 };
 
 platform::ModulePlayer* g_player = nullptr;
@@ -214,8 +240,7 @@ platform::ModulePlayer* g_player = nullptr;
 WebLink g_link;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
-  // Taking the key keeps the browser's own use of it (F1, F5, Alt+letters, Ctrl+letters)
-  // where the browser lets a page.
+  // A key the page takes does nothing in the browser; the browser's own keys are left to it.
   return g_link.Key(*e) ? EM_TRUE : EM_FALSE;
 }
 EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
@@ -238,6 +263,12 @@ EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void*) {
 }
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   g_link.Wheel(e->deltaY, static_cast<int>(e->deltaMode));
+  return EM_TRUE;
+}
+// Taking the touches keeps the browser from scrolling or zooming the page under the finger and
+// from making mouse events of them as well.
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+  g_link.Touch(type, *e);
   return EM_TRUE;
 }
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
@@ -291,6 +322,16 @@ std::string EndScreenHtml(const platform::Machine& pc) {
 }  // namespace
 }  // namespace tarn::host
 
+// The page's key bar.
+extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_press(const char* code) {
+  if (code != nullptr) tarn::host::g_link.PressCode(code);
+}
+
+// The page has offered the picture of Ctrl+F5 as a download (or could not make it).
+extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_file_saved(const char* name, int ok) {
+  if (name != nullptr) tarn_web_notice(tarn::host::FileWrittenNotice(name, ok != 0).c_str());
+}
+
 // Called by the page's audio node: `frames` stereo frames at the context's rate.
 extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_mix(std::int16_t* out, int frames) {
   if (tarn::host::g_player != nullptr && frames > 0) {
@@ -322,6 +363,10 @@ int RunWeb(const ProgramEntry& program, const HostOptions& host_options) {
                 'contextmenu', function(e) { e.preventDefault(); });
       },
       kCanvas);
+  emscripten_set_touchstart_callback(kCanvas, nullptr, false, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, false, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, nullptr, false, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, false, OnTouch);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, false, OnResize);
   link.Attach(pc);
   const int code = RunToExit(pc, program);

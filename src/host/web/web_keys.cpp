@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <span>
 #include <utility>
 
 namespace tarn::host {
@@ -84,6 +85,29 @@ constexpr Key kLetters[26] = {Key::kA, Key::kB, Key::kC, Key::kD, Key::kE, Key::
                               Key::kO, Key::kP, Key::kQ, Key::kR, Key::kS, Key::kT, Key::kU,
                               Key::kV, Key::kW, Key::kX, Key::kY, Key::kZ};
 
+// The browser's own keys by modifier. A letter is its `code`'s last character.
+constexpr std::string_view kBrowserPlain[] = {"F3", "F5", "F6", "F7", "F10", "F11", "F12"};
+constexpr std::string_view kBrowserShift[] = {"F3", "F5"};
+constexpr std::string_view kBrowserCtrl[] = {
+    "KeyD",   "KeyE",   "KeyF",     "KeyG",   "KeyH",   "KeyJ",    "KeyK",      "KeyL",
+    "KeyN",   "KeyO",   "KeyP",     "KeyQ",   "KeyR",   "KeyS",    "KeyT",      "KeyU",
+    "KeyW",   "Digit0", "Digit1",   "Digit2", "Digit3", "Digit4",  "Digit5",    "Digit6",
+    "Digit7", "Digit8", "Digit9",   "Equal",  "Minus",  "Numpad0", "NumpadAdd", "NumpadSubtract",
+    "Tab",    "PageUp", "PageDown", "F4"};
+constexpr std::string_view kBrowserCtrlShift[] = {
+    "KeyB",   "KeyC", "KeyD",  "KeyE",  "KeyG",   "KeyI",    "KeyJ", "KeyK",
+    "KeyM",   "KeyN", "KeyO",  "KeyP",  "KeyQ",   "KeyR",    "KeyT", "KeyW",
+    "Delete", "Tab",  "Equal", "Minus", "PageUp", "PageDown"};
+constexpr std::string_view kBrowserAlt[] = {"ArrowLeft", "ArrowRight", "Home", "KeyD",
+                                            "KeyE",      "KeyF",       "F4"};
+
+bool Listed(std::span<const std::string_view> list, std::string_view code) {
+  for (const std::string_view name : list) {
+    if (name == code) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Key KeyForCode(std::string_view code) {
@@ -111,6 +135,17 @@ platform::KeyModifiers ModifiersForEvent(const EmscriptenKeyboardEvent& e) {
     m.caps_lock = upper != m.shift;
   }
   return m;
+}
+
+bool BrowserKeepsKey(const EmscriptenKeyboardEvent& e) {
+  // The system's and the browser's shortcuts on a Mac, and the system's own elsewhere.
+  if (e.metaKey != 0) return true;
+  const std::string_view code = e.code;
+  const bool shift = e.shiftKey != 0, ctrl = e.ctrlKey != 0, alt = e.altKey != 0;
+  if (ctrl && alt) return false;  // AltGr on many layouts: a character, not a shortcut
+  if (ctrl) return shift ? Listed(kBrowserCtrlShift, code) : Listed(kBrowserCtrl, code);
+  if (alt) return Listed(kBrowserAlt, code);
+  return shift ? Listed(kBrowserShift, code) : Listed(kBrowserPlain, code);
 }
 
 }  // namespace tarn::host

@@ -19,4 +19,9 @@ platform::Key KeyForCode(std::string_view code);
 // the other case than Shift gives means CapsLock is.
 platform::KeyModifiers ModifiersForEvent(const EmscriptenKeyboardEvent& e);
 
+// True for the keys the browser keeps: reload, navigation, zoom, full screen, find, print,
+// tabs, windows, its menus and its tools. The page leaves them to the browser and the program
+// never sees them, as if they had not been pressed.
+bool BrowserKeepsKey(const EmscriptenKeyboardEvent& e);
+
 }  // namespace tarn::host

@@ -3,11 +3,15 @@
 mergeInto(LibraryManager.library, {
   $tarnPage__postset: 'tarnPage.init();',
   $tarnPage: {
+    // The first frame: the loading line gives way to the picture.
+    started: function() {
+      var s = document.getElementById('status');
+      if (s) s.style.display = 'none';
+    },
     init: function() {
       var t = window.tarn = window.tarn || {};
       t.canvas = document.getElementById('screen');
-      // The frame itself, 640 (or with 9-dot characters 720) x 400, from which the canvas is
-      // scaled; screenshots come from it.
+      // The frame itself, the picture's size, from which the canvas is scaled; screenshots come from it.
       t.frame = document.createElement('canvas');
       t.frame.width = 640;
       t.frame.height = 400;
@@ -17,7 +21,73 @@ mergeInto(LibraryManager.library, {
       t.frames = 0;
       t.downloads = [];
       t.drawnMs = [];
+      // The canvas changes size with the window, the key bar and full screen: each is a
+      // resize to the host.
+      if (window.ResizeObserver) {
+        var seen = false;
+        new ResizeObserver(function() {
+          if (seen) window.dispatchEvent(new Event('resize'));
+          seen = true;
+        }).observe(t.canvas);
+      }
     },
+    // A line at the foot of the page; `lasting` keeps it until it is changed, otherwise it
+    // fades after a while.
+    hint: function(text, lasting) {
+      var h = document.getElementById('hint');
+      if (!h) return;
+      h.textContent = text;
+      h.style.opacity = text ? 1 : 0;
+      clearTimeout(window.tarn.hintTimer);
+      if (text && !lasting) {
+        window.tarn.hintTimer = setTimeout(function() { h.style.opacity = 0; }, 8000);
+      }
+    },
+    // Runs in the audio thread: a ring of stereo frames the page keeps filled, played out 128
+    // frames at a time; silence when it runs dry.
+    feedProcessor: [
+      'class TarnFeed extends AudioWorkletProcessor {',
+      '  constructor(options) {',
+      '    super();',
+      '    this.target = options.processorOptions.target;',
+      '    this.frames = 4 * this.target;',
+      '    this.left = new Float32Array(this.frames);',
+      '    this.right = new Float32Array(this.frames);',
+      '    this.read = 0; this.fill = 0; this.asked = 0;',
+      '    this.port.onmessage = (e) => {',
+      '      const pcm = e.data, n = Math.min(pcm.length / 2, this.frames - this.fill);',
+      '      this.asked = Math.max(0, this.asked - pcm.length / 2);',
+      '      let w = (this.read + this.fill) % this.frames;',
+      '      for (let i = 0; i < n; ++i) {',
+      '        this.left[w] = pcm[2 * i] / 32768; this.right[w] = pcm[2 * i + 1] / 32768;',
+      '        if (++w === this.frames) w = 0;',
+      '      }',
+      '      this.fill += n;',
+      '    };',
+      '  }',
+      '  process(inputs, outputs) {',
+      '    const left = outputs[0][0], right = outputs[0][1] || left, n = left.length;',
+      '    let done = 0;',
+      '    // Whole runs of the ring at a time: at most two, where it wraps.',
+      '    while (done < n && this.fill > 0) {',
+      '      const run = Math.min(n - done, this.fill, this.frames - this.read);',
+      '      left.set(this.left.subarray(this.read, this.read + run), done);',
+      '      right.set(this.right.subarray(this.read, this.read + run), done);',
+      '      done += run; this.fill -= run;',
+      '      this.read = (this.read + run) % this.frames;',
+      '    }',
+      '    if (done < n) { left.fill(0, done); right.fill(0, done); }',
+      '    if (this.fill + this.asked < this.target / 2) {',
+      '      const need = this.target - this.fill - this.asked;',
+      '      this.asked += need;',
+      '      // queued: what is mixed and not yet heard, how far the music runs ahead.',
+      '      this.port.postMessage({need: need, queued: this.fill + this.asked});',
+      '    }',
+      '    return true;',
+      '  }',
+      '}',
+      'registerProcessor("tarn-feed", TarnFeed);',
+    ].join('\n'),
     download: function(blob, name) {
       var url = URL.createObjectURL(blob);
       var a = document.createElement('a');
@@ -34,38 +104,66 @@ mergeInto(LibraryManager.library, {
   tarn_web_audio_rate__deps: ['$tarnPage'],
   tarn_web_audio_rate: function() {
     var t = window.tarn;
-    var Ctx = window.AudioContext || window.webkitAudioContext;
-    if (!Ctx) return 0;
-    var ctx;
-    try { ctx = new Ctx(); } catch (e) { return 0; }
-    // The player fills a block at a time; at 48 kHz 2048 frames are 43 ms.
-    var node = ctx.createScriptProcessor(2048, 0, 2);
-    var frames = node.bufferSize;
-    var buffer = _malloc(frames * 4);
-    node.onaudioprocess = function(e) {
-      _tarn_web_mix(buffer, frames);
-      var pcm = HEAP16.subarray(buffer >> 1, (buffer >> 1) + frames * 2);
-      var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-      for (var i = 0; i < frames; i++) {
-        left[i] = pcm[2 * i] / 32768;
-        right[i] = pcm[2 * i + 1] / 32768;
-      }
+    var noSound = function(why) {
+      t.noAudio = why;
+      tarnPage.hint('no sound: ' + why);
+      return 0;
     };
+    var Ctx = window.AudioContext || window.webkitAudioContext;
+    if (!Ctx) return noSound('this browser has no Web Audio');
+    var ctx;
+    try { ctx = new Ctx({latencyHint: 'interactive'}); } catch (e) {
+      return noSound('the browser would not open an audio output');
+    }
+    if (!ctx.audioWorklet) {
+      ctx.close();
+      return noSound('browsers run audio worklets only for pages from https or localhost');
+    }
+    t.audio = ctx;
     t.analyser = ctx.createAnalyser();
     t.analyser.fftSize = 2048;
-    node.connect(t.analyser);
     t.analyser.connect(ctx.destination);
-    t.audio = ctx;
-    // Browsers start sound only after a gesture: the first key (the title's "press a key") or
-    // click.
+    var maxFrames = 8192;
+    var buffer = _malloc(maxFrames * 4);
+    // The worklet asks for frames as its ring runs low, half its target at a time (40 ms: fewer
+    // wake-ups of the page); the player mixes them here, so the music is never more than the
+    // target ahead of what is heard.
+    var url = URL.createObjectURL(new Blob([tarnPage.feedProcessor], {type: 'text/javascript'}));
+    ctx.audioWorklet.addModule(url).then(function() {
+      URL.revokeObjectURL(url);
+      if (ctx.state === 'closed') return;
+      var node = new AudioWorkletNode(ctx, 'tarn-feed', {
+        numberOfInputs: 0, outputChannelCount: [2],
+        processorOptions: {target: Math.round(ctx.sampleRate * 0.08)},
+      });
+      node.port.onmessage = function(e) {
+        t.audioQueued = e.data.queued;
+        for (var left = e.data.need | 0; left > 0; left -= maxFrames) {
+          var frames = Math.min(left, maxFrames);
+          _tarn_web_mix(buffer, frames);
+          var pcm = HEAP16.slice(buffer >> 1, (buffer >> 1) + frames * 2);
+          node.port.postMessage(pcm, [pcm.buffer]);
+        }
+      };
+      node.connect(t.analyser);
+      t.audioNode = node;
+    }).catch(function(e) { noSound('the audio worklet did not start (' + e + ')'); });
+    // Browsers start sound only after a gesture: the first key, click or tap.
     var resume = function() {
       if (ctx.state === 'suspended') ctx.resume();
     };
-    document.addEventListener('keydown', resume, true);
-    document.addEventListener('mousedown', resume, true);
+    var gestures = ['keydown', 'mousedown', 'pointerup', 'touchend'];
+    gestures.forEach(function(g) { document.addEventListener(g, resume, true); });
+    var showState = function() {
+      if (ctx.state === 'suspended') tarnPage.hint('click or press a key for sound', true);
+      else if (ctx.state === 'running') tarnPage.hint('');
+    };
+    ctx.onstatechange = showState;
+    showState();
     t.stopAudio = function() {
-      document.removeEventListener('keydown', resume, true);
-      document.removeEventListener('mousedown', resume, true);
+      gestures.forEach(function(g) { document.removeEventListener(g, resume, true); });
+      ctx.onstatechange = null;
+      tarnPage.hint('');
       ctx.close();
     };
     return ctx.sampleRate >>> 0;
@@ -84,13 +182,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // Scaling modes as in the window: 0 sharp, 1 integer, 2 stretch.
-  tarn_web_present: function(pixels, width, x, y, w, h, stageW, stageH, mode) {
+  tarn_web_present: function(pixels, frameW, frameH, x, y, w, h, stageW, stageH, mode) {
     var t = window.tarn;
-    if (t.frame.width !== width) {
-      t.frame.width = width;
-      t.image = t.frameCtx.createImageData(width, 400);
+    if (t.frame.width !== frameW || t.frame.height !== frameH) {
+      t.frame.width = frameW;
+      t.frame.height = frameH;
+      t.image = t.frameCtx.createImageData(frameW, frameH);
     }
-    var src = HEAPU8.subarray(pixels, pixels + width * 400 * 4);
+    if (t.frames === 0) tarnPage.started();
+    var src = HEAPU8.subarray(pixels, pixels + frameW * frameH * 4);
     var dst = t.image.data;
     // 0x00RRGGBB words, little-endian: B G R 0.
     for (var i = 0; i < dst.length; i += 4) {
@@ -104,7 +204,7 @@ mergeInto(LibraryManager.library, {
     ctx.fillStyle = '#000';
     ctx.fillRect(0, 0, t.canvas.width, t.canvas.height);
     var source = t.frame;
-    if (mode === 0 && (stageW !== width || stageH !== 400) && (stageW !== w || stageH !== h)) {
+    if (mode === 0 && (stageW !== frameW || stageH !== frameH) && (stageW !== w || stageH !== h)) {
       if (t.stage.width !== stageW || t.stage.height !== stageH) {
         t.stage.width = stageW;
         t.stage.height = stageH;
@@ -136,7 +236,10 @@ mergeInto(LibraryManager.library, {
     var two = function(n) { return (n < 10 ? '0' : '') + n; };
     var name = 'tarn-' + d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) +
         '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.png';
-    window.tarn.frame.toBlob(function(blob) { tarnPage.download(blob, name); }, 'image/png');
+    window.tarn.frame.toBlob(function(blob) {
+      if (blob) tarnPage.download(blob, name);
+      ccall('tarn_web_file_saved', null, ['string', 'number'], [name, blob ? 1 : 0]);
+    }, 'image/png');
   },
 
   tarn_web_notice: function(text) {
@@ -153,7 +256,7 @@ mergeInto(LibraryManager.library, {
     var end = document.getElementById('end');
     end.innerHTML = UTF8ToString(html);
     t.canvas.style.display = 'none';
-    end.style.display = 'block';
+    document.body.classList.add('ended');
     if (t.stopAudio) t.stopAudio();
     t.exitCode = code;
     t.ended = true;
