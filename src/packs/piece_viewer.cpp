@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "formats/readers.h"
+#include "formats/render.h"
+#include "platform/bios/builtin_font.h"
 #include "packs/pack_records.h"
 #include "view/wrappers.h"
 
@@ -21,6 +23,8 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kKeyUp = 0x48, kKeyDown = 0x50, kKeyPgUp = 0x49, kKeyPgDn = 0x51,
                        kKeyHome = 0x47, kKeyEnd = 0x4F, kKeyLeft = 0x4B, kKeyRight = 0x4D;
 constexpr std::uint32_t kDisplayCells = 32 * 1024 / 2;
+// The most pixels a saved picture may have: a piece of 5,000 rows of 16 lines, 720 dots wide.
+constexpr std::size_t kMaxSavedPixels = 64u << 20;
 // Scan lines and pixels the picture moves in one frame of a smooth scroll.
 constexpr int kScrollLinesPerFrame = 4;
 constexpr int kPanPixelsPerFrame = 4;
@@ -28,6 +32,7 @@ constexpr int kPanPixelsPerFrame = 4;
 // The piece on screen and where it is scrolled to.
 struct Shown {
   formats::Picture picture;
+  std::string name;       // the file's name in the pack
   int columns = 80;       // the piece's columns kept in display memory
   std::uint32_t pitch = 80;  // cells a row in display memory, even
   int rows = 25;          // rows on screen
@@ -189,6 +194,82 @@ void SetPieceMode() {
   ShowPosition();
 }
 
+std::string FlagsText(const formats::Picture& p) {
+  std::string text = p.ice ? "iCE colours" : "blinking";
+  text += p.letter_width == 9 ? ", 9 dots" : ", 8 dots";
+  if (p.legacy_aspect) text += ", legacy aspect";
+  return text;
+}
+
+// The SAUCE box: the record's fields and comments, over the menu's screen, then the piece again
+// where it was.
+void SauceBox() {
+  const formats::Picture& p = shown.picture;
+  std::vector<std::string> lines;
+  if (!p.sauce) {
+    lines = {shown.name, "", "This file has no SAUCE record."};
+  } else {
+    const formats::Sauce& s = *p.sauce;
+    const std::string date = s.date.size() == 8
+                                 ? s.date.substr(0, 4) + "-" + s.date.substr(4, 2) + "-" +
+                                       s.date.substr(6, 2)
+                                 : s.date;
+    lines = {"Title:  " + s.title,
+             "Author: " + s.author,
+             "Group:  " + s.group,
+             "Date:   " + date,
+             "Size:   " + std::to_string(s.file_size) + " bytes, " + std::to_string(p.width) +
+                 " x " + std::to_string(p.height),
+             "Font:   " + (p.font ? std::string("its own, ") + std::to_string(p.font->height) +
+                                        " lines"
+                                  : p.font_name),
+             "Flags:  " + FlagsText(p)};
+    if (!s.comments.empty()) lines.emplace_back("");
+    for (const std::string& comment : s.comments) {
+      if (lines.size() >= 22) break;
+      lines.push_back(comment);
+    }
+  }
+  const int y = shown.y, x = shown.x, dots = shown.dots;
+  PrepareMenuScreen();
+  MessageBox(lines);
+  SetPieceMode();
+  SetLetterWidth(dots);
+  JumpTo(y, x);
+}
+
+// The name a piece is saved under: its own with .png for the extension, a plain name in the
+// current folder whatever the pack spells.
+std::string SaveName(const std::string& name) {
+  std::string stem = name.substr(0, name.rfind('.'));
+  for (char& c : stem) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+        c == '"' || c == '<' || c == '>' || c == '|') {
+      c = '_';
+    }
+  }
+  if (stem.empty() || stem.find_first_not_of('.') == std::string::npos) stem = "piece";
+  if (stem[0] == '-') stem.insert(0, "_");
+  return stem + ".png";
+}
+
+// S: the whole piece, every row, as the viewer shows it (its letter width as now set).
+void SavePicture() {
+  formats::Picture copy = shown.picture;
+  copy.letter_width = shown.dots;
+  const std::size_t pixels = static_cast<std::size_t>(copy.width) * copy.letter_width *
+                             static_cast<std::size_t>(copy.height) *
+                             static_cast<std::size_t>(copy.font ? copy.font->height : 16);
+  const std::string name = SaveName(shown.name);
+  if (pixels > kMaxSavedPixels) {
+    Pc().WritePicture(name.c_str(), {}, 0, 0);  // the host says it failed
+    return;
+  }
+  const formats::Image image = formats::Render(copy, platform::BuiltinFont());
+  Pc().WritePicture(name.c_str(), image.pixels, image.width, image.height);
+}
+
 void Viewer() {
   auto& pc = Pc();
   const int row_lines = shown.height;
@@ -197,6 +278,14 @@ void Viewer() {
     const auto ch = static_cast<std::uint8_t>(key);
     const auto scan = static_cast<std::uint8_t>(key >> 8);
     if (ch == kEsc) return;
+    if (ch == 'i' || ch == 'I') {
+      SauceBox();
+      continue;
+    }
+    if (ch == 's' || ch == 'S') {
+      SavePicture();
+      continue;
+    }
     if (ch == 'l' || ch == 'L') {
       SetLetterWidth(shown.dots == 9 ? 8 : 9);
       JumpTo(shown.y, shown.x);
@@ -282,6 +371,7 @@ void ViewPiece(const std::string& path) {
   }
   shown = Shown{};
   shown.picture = std::move(*read.picture);
+  shown.name = NameOf(path);
   SetPieceMode();
   Viewer();
 }

@@ -12,7 +12,8 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       environment(options.environment),
       files(options.current_dir, options.read_fallback_dirs),
       dos_files(clock),
-      host_(host) {
+      host_(host),
+      encode_picture_(options.encode_picture) {
   if (options.drive) dos_files.Mount(options.drive);
   player.SetHostOutputRate(options.audio_rate_hz);
   files.ChargeReadsTo(&clock);
@@ -54,6 +55,18 @@ bool Machine::WriteWholeFile(const char* name, const std::uint8_t* data, std::ui
   const bool ok = files.WriteWholeFile(name, data, count);
   host_.OnFileWritten(name != nullptr ? name : "", ok);
   return ok;
+}
+
+bool Machine::WritePicture(const char* name, std::span<const std::uint32_t> pixels, int width,
+                           int height) {
+  std::vector<std::uint8_t> file;
+  if (!encode_picture_ || !encode_picture_(pixels, width, height, file) ||
+      file.size() > 0xFFFFFFFFu) {
+    clock.Spend(cost::kServiceCall_ns);
+    host_.OnFileWritten(name != nullptr ? name : "", false);
+    return false;
+  }
+  return WriteWholeFile(name, file.data(), static_cast<std::uint32_t>(file.size()));
 }
 
 SoundCard Machine::PlayerInit(std::uint16_t bx, std::uint16_t cx) {

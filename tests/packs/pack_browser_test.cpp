@@ -15,6 +15,7 @@
 #include "cli/run_process.h"
 #include "host/common/pack_drive.h"
 #include "host/headless/headless_host.h"
+#include "host_common/png_reader.h"
 #include "support/temp_dir.h"
 
 namespace tarn::testing {
@@ -197,6 +198,27 @@ TEST_F(PackBrowserTest, PiecesShowInTheirOwnModes) {
   // The last rows of a piece of 6,000 were drawn in as it scrolled there.
   EXPECT_EQ(Row("long-end", 24), "line 6000") << Text("long-end");
   EXPECT_EQ(Row("long-up", 24), "line 5999") << Text("long-up");
+}
+
+TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
+  WriteFolder(dir_ / "pack");
+  ASSERT_EQ(Run(dir_ / "pack",
+                "key Esc\nidle\nkey Down Down Down Down Enter\nidle\nkey Down\nidle\nkey I\nidle\n"
+                "shot sauce\nkey Space\nidle\nshot back\nkey S\nidle\nkey Esc\nidle\nkey Esc\nidle\n"),
+            0);
+  for (const char* line : {"Title:  moebius progress", "Author: fILTH", "Group:  bL0CKtRONiCS",
+                           "Date:   2019-06-25", "Size:   19212 bytes, 80 x 206",
+                           "Font:   IBM VGA", "Flags:  iCE colours, 9 dots, legacy aspect"}) {
+    EXPECT_NE(Text("sauce").find(line), std::string::npos) << line << "\n" << Text("sauce");
+  }
+  // The piece comes back where it was scrolled to.
+  EXPECT_NE(Json("back").find(R"("dots": 9, "ice": true, "baseRow": 0, "y": 16, "x": 0})"),
+            std::string::npos)
+      << Json("back");
+  // Every row, at the letter width shown, in the current folder.
+  const host::DecodedPng png = host::DecodePng(Bytes(dir_ / "fil-girauds.png"));
+  EXPECT_EQ(png.width, 720);
+  EXPECT_EQ(png.height, 206 * 16);
 }
 
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
