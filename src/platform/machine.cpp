@@ -80,6 +80,11 @@ bool Machine::PlayerLoad(std::uint8_t flags, std::uint32_t rate_hz, const char* 
   return player.PlayerLoad(flags, rate_hz, name, files);
 }
 
+bool Machine::PlayerLoadTune(std::uint32_t rate_hz, std::vector<std::uint8_t> bytes) {
+  clock.Spend(cost::kServiceCall_ns);
+  return player.LoadTune(std::move(bytes), rate_hz);
+}
+
 void Machine::PlayerStart() {
   clock.Spend(cost::kServiceCall_ns);
   player.PlayerStart();

@@ -64,6 +64,8 @@ class Machine final : private ClockEvents {
                     int height);
   SoundCard PlayerInit(std::uint16_t bx, std::uint16_t cx);
   bool PlayerLoad(std::uint8_t flags, std::uint32_t rate_hz, const char* name);
+  // A tune already read (from the mounted drive), of any format the player reads.
+  bool PlayerLoadTune(std::uint32_t rate_hz, std::vector<std::uint8_t> bytes);
   void PlayerStart();
   void PlayerStop();
   void PlayerFree();
