@@ -7,6 +7,7 @@
 
 #include "formats/readers.h"
 #include "formats/sauce.h"
+#include "packs/pack_music.h"
 #include "packs/pack_records.h"
 #include "packs/piece_viewer.h"
 #include "view/context.h"
@@ -190,7 +191,7 @@ void DrawMenu() {
   }
   if (packState.entries.empty()) PutText(kFirstListRow, 1, "(nothing here)", 20, kOtherAttribute);
   PutText(24, 0,
-          " Enter open   Esc back   F1 cover   letters find   the mouse picks", 80,
+          " Enter open   Esc back   F1 cover   F2/Tab music   letters find   mouse picks", 80,
           kHelpAttribute);
   pc.mouse.ShowPointer();
 }
@@ -281,6 +282,7 @@ bool LeaveFolder() {
     }
     const std::optional<std::uint16_t> waiting = pc.keyboard.CheckKey();
     if (!waiting) {
+      MusicTick();
       program::WaitFrame(pc);
       continue;
     }
@@ -299,6 +301,9 @@ bool LeaveFolder() {
         case kKeyPgDn: MoveBy(kListRows); break;
         case kKeyHome: MoveBy(-static_cast<long>(packState.entries.size())); break;
         case kKeyEnd: MoveBy(static_cast<long>(packState.entries.size())); break;
+        case 0x3C:  // F2: the music box, as Tab
+          MusicBox();
+          break;
         case 0x3B:  // F1: the cover again
           if (!packState.cover.empty()) {
             ViewPiece(JoinPath(packState.folder, packState.cover));
@@ -307,6 +312,8 @@ bool LeaveFolder() {
           break;
         default: break;
       }
+    } else if (ch == '\t') {
+      MusicBox();
     } else if (std::isalnum(ch) || ch == '_' || ch == '-' || ch == '!' || ch == '.') {
       FindByLetter(ch);
     }
@@ -339,6 +346,7 @@ std::string PackRecordsJson() {
 void BindPackBrowser(platform::Machine& pc, std::string title, bool single_file) {
   program::BindView(pc);
   packState = PackState{};
+  musicState = MusicState{};
   packState.title = std::move(title);
   packState.singleFile = single_file;
 }
@@ -355,6 +363,7 @@ void PackBrowser() {
     LeaveBrowser();
   }
   if (!packState.cover.empty()) ViewPiece(packState.cover);
+  StartPackMusic();
   PrepareMenuScreen();
   PackMenu();
 }

@@ -7,6 +7,7 @@
 #include "formats/readers.h"
 #include "formats/render.h"
 #include "platform/bios/builtin_font.h"
+#include "packs/pack_music.h"
 #include "packs/pack_records.h"
 #include "view/wrappers.h"
 
@@ -271,10 +272,9 @@ void SavePicture() {
 }
 
 void Viewer() {
-  auto& pc = Pc();
   const int row_lines = shown.height;
   for (;;) {
-    const std::uint16_t key = pc.keyboard.ReadKey();
+    const std::uint16_t key = AwaitKey();
     const auto ch = static_cast<std::uint8_t>(key);
     const auto scan = static_cast<std::uint8_t>(key >> 8);
     if (ch == kEsc) return;
@@ -326,7 +326,7 @@ std::string ViewerJson() {
   return text;
 }
 
-void MessageBox(const std::vector<std::string>& lines) {
+std::uint16_t ShowBox(const std::vector<std::string>& lines) {
   auto& pc = Pc();
   constexpr std::uint8_t kBoxAttribute = 0x4F;
   std::size_t width = 0;
@@ -345,15 +345,18 @@ void MessageBox(const std::vector<std::string>& lines) {
     }
   }
   pc.mouse.ShowPointer();
+  std::uint16_t key = 0;
   for (;;) {
+    MusicTick();
     if (pc.mouse.PressInfo(0).count != 0) break;
     if (pc.keyboard.CheckKey()) {
-      pc.keyboard.ReadKey();
+      key = pc.keyboard.ReadKey();
       break;
     }
     program::WaitFrame(pc);
   }
   pc.mouse.HidePointer();
+  return key;
 }
 
 void ViewPiece(const std::string& path) {

@@ -1,6 +1,7 @@
 // The viewer: one piece of the pack full screen in the piece's own mode, scrolled smoothly.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@ void ViewPiece(const std::string& path);
 // The viewer's record as a JSON member ("viewer": {...}), for screenshots.
 std::string ViewerJson();
 
-// A box over the screen with `lines`, until a key or a click.
-void MessageBox(const std::vector<std::string>& lines);
+// A box over the menu's screen with `lines`, until a key (returned: scan code high, character
+// low) or a click (0).
+std::uint16_t ShowBox(const std::vector<std::string>& lines);
+inline void MessageBox(const std::vector<std::string>& lines) {
+  ShowBox(lines);
+}
 
 }  // namespace tarn::packs

@@ -16,12 +16,14 @@
 #include "host/common/pack_drive.h"
 #include "host/headless/headless_host.h"
 #include "host_common/png_reader.h"
+#include "platform_extender/test_modules.h"
 #include "support/temp_dir.h"
 
 namespace tarn::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using platform::testing::BuildModule;
 
 const fs::path kCorpus = fs::path(TARN_SOURCE_DIR) / "../shared/corpus";
 
@@ -219,6 +221,45 @@ TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
   const host::DecodedPng png = host::DecodePng(Bytes(dir_ / "fil-girauds.png"));
   EXPECT_EQ(png.width, 720);
   EXPECT_EQ(png.height, 206 * 16);
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST_F(PackBrowserTest, ThePacksTunesPlayOneAfterAnotherAndTheMusicBoxPicksOne) {
+  fs::create_directories(dir_ / "pack" / "music");
+  std::ofstream(dir_ / "pack" / "a.ans") << "hello";
+  // 64 rows at speed 6: 7.68 seconds each.
+  std::ofstream(dir_ / "pack" / "first.mod", std::ios::binary) << AsText(BuildModule({}));
+  std::ofstream(dir_ / "pack" / "music" / "second.mod", std::ios::binary)
+      << AsText(BuildModule({}));
+  std::ofstream(dir_ / "pack" / "music" / "broken.xm") << "Extended Module: no";
+  ASSERT_EQ(Run(dir_ / "pack",
+                "idle\nshot start\nkey Tab\nidle\nshot box\nkey Esc\nidle\nframes 600\n"
+                "key Tab\nidle\nshot next\nkey Down Down Enter\nidle\nshot silent\n"
+                "key Esc\nidle\n"),
+            0);
+  EXPECT_NE(Json("start").find(R"("state": "playing")"), std::string::npos) << Json("start");
+  for (const char* line : {"> first.mod  (playing)", "  second.mod", "  broken.xm", "  no music"}) {
+    EXPECT_NE(Text("box").find(line), std::string::npos) << line << "\n" << Text("box");
+  }
+  EXPECT_NE(Text("next").find("> second.mod  (playing)"), std::string::npos) << Text("next");
+  EXPECT_NE(Json("silent").find(R"("state": "none")"), std::string::npos) << Json("silent");
+}
+
+TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOurs) {
+  fs::create_directories(dir_ / "pack");
+  std::ofstream(dir_ / "pack" / "a.ans") << "hello";
+  for (const char* tune : {"tarn!_1.dat", "tarn!_2.dat"}) {
+    fs::copy_file(fs::path(TARN_BINARY_DIR) / tune, dir_ / tune);
+  }
+  ASSERT_EQ(Run(dir_ / "pack",
+                "idle\nshot start\nkey Tab\nidle\nkey Down Enter\nidle\nkey Tab\nidle\n"
+                "shot ours\nkey Esc\nidle\nkey Esc\nidle\n"),
+            0);
+  EXPECT_NE(Json("start").find(R"("state": "none")"), std::string::npos) << Json("start");
+  EXPECT_NE(Text("ours").find("> our second tune  (playing)"), std::string::npos) << Text("ours");
 }
 
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
