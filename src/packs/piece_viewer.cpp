@@ -9,6 +9,7 @@
 #include "platform/bios/builtin_font.h"
 #include "packs/pack_music.h"
 #include "packs/pack_records.h"
+#include "view/transitions.h"
 #include "view/wrappers.h"
 
 namespace tarn::packs {
@@ -41,6 +42,8 @@ struct Shown {
   int dots = 8;           // 8 or 9
   int baseRow = 0;        // the piece's row at the start of display memory
   int capacityRows = 0;   // piece rows display memory holds
+  std::uint32_t firstCell = 0;  // where the piece starts in display memory: after the old
+                                // screen while it wipes in over it
   int y = 0, x = 0;       // scan lines and pixels scrolled
 };
 Shown shown;
@@ -99,7 +102,7 @@ bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::s
 
 // The rows of display memory from `baseRow` on, drawn from the piece.
 void DrawRows() {
-  std::uint8_t* memory = DisplayMemory();
+  std::uint8_t* memory = DisplayMemory() + shown.firstCell * 2;
   const formats::Picture& p = shown.picture;
   for (int r = 0; r < shown.capacityRows; ++r) {
     std::uint8_t* cell = memory + static_cast<std::size_t>(r) * shown.pitch * 2;
@@ -131,8 +134,8 @@ void ShowPosition() {
   }
   const int shift = shown.x % shown.dots;
   const auto start =
-      static_cast<std::uint16_t>((top - shown.baseRow) * static_cast<int>(shown.pitch) +
-                                 shown.x / shown.dots);
+      static_cast<std::uint16_t>(shown.firstCell + (top - shown.baseRow) * shown.pitch +
+                                 static_cast<std::uint32_t>(shown.x / shown.dots));
   program::WaitRetraceStart(Pc());
   program::SetDisplayStart(Pc(), start);
   WriteCrtc(crtc::kPresetRowScan, static_cast<std::uint8_t>(shown.y % shown.height));
@@ -158,14 +161,39 @@ void JumpTo(int y, int x) {
   ShowPosition();
 }
 
+// Whether the piece shows in the menu's own mode (80 x 25 of 16 lines, 80 columns), so that it
+// can wipe in over the menu as the built-in pack's pages do.
+bool CanWipeIn(const formats::Picture& p) {
+  const int height = p.font ? p.font->height : formats::RomFontHeight(p.font_name);
+  return height == 16 && p.width <= 80;
+}
+
+// The split at line `line` (0-1023): below it the screen shows display memory from its start.
+void SetSplit(unsigned line) {
+  auto& vga = Pc().vga;
+  WriteCrtc(crtc::kLineCompare, static_cast<std::uint8_t>(line));
+  const auto overflow = static_cast<std::uint8_t>((vga.crtc(crtc::kOverflow) & ~0x10) |
+                                                  ((line >> 8 & 1) << 4));
+  const auto max_scan = static_cast<std::uint8_t>((vga.crtc(crtc::kMaxScanLine) & ~0x40) |
+                                                  ((line >> 9 & 1) << 6));
+  WriteCrtc(crtc::kOverflow, overflow);
+  WriteCrtc(crtc::kMaxScanLine, max_scan);
+}
+
 // The piece's mode: its font (80 x 25, 28 or 50), letter spacing, iCE, palette, and a row pitch
-// as wide as the piece.
-void SetPieceMode() {
+// as wide as the piece. With `wipe`, a piece in the menu's mode is drawn after the menu's screen
+// and wipes in over it.
+void SetPieceMode(bool wipe) {
   auto& pc = Pc();
   const formats::Picture& p = shown.picture;
-  pc.video.SetMode3();
+  wipe = wipe && CanWipeIn(p);
+  if (!wipe) pc.video.SetMode3();
   pc.video.SetCursorShape(0x20, 0);
-  if (p.font && p.font->height >= 1 && p.font->height <= 32) {
+  if (wipe && p.font) {
+    pc.video.LoadUserFont(p.font->bitmaps, 256, 0, 0, 16);
+  } else if (wipe) {
+    pc.video.LoadUserFont(platform::BuiltinFont(), 256, 0, 0, 16);
+  } else if (p.font && p.font->height >= 1 && p.font->height <= 32) {
     pc.video.LoadUserFontAndProgram(p.font->bitmaps, 256, 0, 0,
                                     static_cast<unsigned>(p.font->height));
   } else {
@@ -183,16 +211,24 @@ void SetPieceMode() {
     }
   }
   // Wide pieces: as many columns as leave display memory a screenful and one row to scroll in.
-  const int most = static_cast<int>(kDisplayCells) / (shown.rows + 1) & ~1;
+  shown.firstCell = wipe ? 80 * 25 : 0;
+  const std::uint32_t cells = kDisplayCells - shown.firstCell;
+  const int most = static_cast<int>(cells) / (shown.rows + 1) & ~1;
   shown.columns = std::min(std::max(p.width, 80), most);
   shown.pitch = static_cast<std::uint32_t>((shown.columns + 1) & ~1);
-  shown.capacityRows = static_cast<int>(kDisplayCells / shown.pitch);
+  shown.capacityRows = static_cast<int>(cells / shown.pitch);
   WriteCrtc(crtc::kOffset, static_cast<std::uint8_t>(shown.pitch / 2));
   SetLetterWidth(p.letter_width == 9 ? 9 : 8);
   shown.baseRow = 0;
   shown.y = shown.x = 0;
+  // The whole screen the split's, the old one, until the wipe uncovers the piece.
+  if (wipe) SetSplit(0);
   DrawRows();
   ShowPosition();
+  if (wipe) {
+    program::WipeIn();
+    SetSplit(1023);
+  }
 }
 
 std::string FlagsText(const formats::Picture& p) {
@@ -234,7 +270,7 @@ void SauceBox() {
   const int y = shown.y, x = shown.x, dots = shown.dots;
   PrepareMenuScreen();
   MessageBox(lines);
-  SetPieceMode();
+  SetPieceMode(false);
   SetLetterWidth(dots);
   JumpTo(y, x);
 }
@@ -375,7 +411,7 @@ void ViewPiece(const std::string& path) {
   shown = Shown{};
   shown.picture = std::move(*read.picture);
   shown.name = NameOf(path);
-  SetPieceMode();
+  SetPieceMode(true);
   Viewer();
 }
 

@@ -202,6 +202,21 @@ TEST_F(PackBrowserTest, PiecesShowInTheirOwnModes) {
   EXPECT_EQ(Row("long-up", 24), "line 5999") << Text("long-up");
 }
 
+TEST_F(PackBrowserTest, APieceInTheMenusModeWipesInOverTheMenu) {
+  WriteFolder(dir_ / "pack");
+  ASSERT_EQ(Run(dir_ / "pack", "key Esc\nidle\nkey Down Down Enter\nframes 25\nshot wiping\nidle\n"
+                               "shot wiped\nkey Esc\nidle\nkey Esc\nidle\n"),
+            0);
+  // The piece after the menu's screen in display memory; the split, moving down, shows the menu
+  // below it.
+  EXPECT_NE(Json("wiping").find(R"("display_start": 2000,)"), std::string::npos) << Json("wiping");
+  const std::string at = Json("wiping").substr(Json("wiping").find("\"line_compare\": ") + 16);
+  const int line = std::stoi(at);
+  EXPECT_GT(line, 0);
+  EXPECT_LT(line, 399);
+  EXPECT_NE(Json("wiped").find(R"("line_compare": 1023,)"), std::string::npos) << Json("wiped");
+}
+
 TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack",
