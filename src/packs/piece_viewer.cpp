@@ -25,6 +25,8 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kKeyUp = 0x48, kKeyDown = 0x50, kKeyPgUp = 0x49, kKeyPgDn = 0x51,
                        kKeyHome = 0x47, kKeyEnd = 0x4F, kKeyLeft = 0x4B, kKeyRight = 0x4D;
 constexpr std::uint32_t kDisplayCells = 32 * 1024 / 2;
+// ANSImations play as they came down a 14,400 bps modem of the time: ten bits a character.
+constexpr std::uint64_t kAnimationCharactersPerSecond = 14'400 / 10;
 // The most pixels a saved picture may have: a piece of 5,000 rows of 16 lines, 720 dots wide.
 constexpr std::size_t kMaxSavedPixels = 64u << 20;
 // Scan lines and pixels the picture moves in one frame of a smooth scroll.
@@ -186,7 +188,7 @@ void SetSplit(unsigned line) {
 void SetPieceMode(bool wipe) {
   auto& pc = Pc();
   const formats::Picture& p = shown.picture;
-  wipe = wipe && CanWipeIn(p);
+  wipe = wipe && CanWipeIn(p) && p.writes.empty();
   if (!wipe) pc.video.SetMode3();
   pc.video.SetCursorShape(0x20, 0);
   if (wipe && p.font) {
@@ -307,6 +309,56 @@ void SavePicture() {
   Pc().WritePicture(name.c_str(), image.pixels, image.width, image.height);
 }
 
+// One of the picture's writes into display memory, where the rows it reaches are held.
+void ApplyWrite(const formats::Write& write) {
+  std::uint8_t* memory = DisplayMemory() + shown.firstCell * 2;
+  const auto put = [&](int row, int column, formats::Cell cell) {
+    if (row < 0 || row >= shown.capacityRows || column < 0 || column >= shown.columns) return;
+    std::uint8_t* at = memory + (static_cast<std::size_t>(row) * shown.pitch + column) * 2;
+    at[0] = cell.character;
+    at[1] = cell.attribute;
+  };
+  switch (write.kind) {
+    case formats::Write::Kind::kCell:
+      put(write.row, write.column, write.cell);
+      break;
+    case formats::Write::Kind::kErase:
+      for (int k = 0; k < write.length && write.column + k < shown.columns; ++k) {
+        put(write.row, write.column + k, write.cell);
+      }
+      break;
+    case formats::Write::Kind::kClearScreen:
+      std::fill_n(memory, static_cast<std::size_t>(shown.capacityRows) * shown.pitch * 2,
+                  std::uint8_t{0});
+      break;
+  }
+}
+
+// Plays an ANSImation from a blank screen at the modem's pace; Space ends it at its last
+// picture, Esc leaves the piece. False when left.
+bool PlayAnimation() {
+  auto& pc = Pc();
+  const std::vector<formats::Write>& writes = shown.picture.writes;
+  std::fill_n(DisplayMemory() + shown.firstCell * 2,
+              static_cast<std::size_t>(shown.capacityRows) * shown.pitch * 2, std::uint8_t{0});
+  const std::uint64_t start_ns = pc.clock.now_ns();
+  std::size_t done = 0;
+  while (done < writes.size()) {
+    const std::uint64_t due =
+        (pc.clock.now_ns() - start_ns) * kAnimationCharactersPerSecond / 1'000'000'000ull;
+    while (done < writes.size() && done < due) ApplyWrite(writes[done++]);
+    MusicTick();
+    if (pc.keyboard.CheckKey()) {
+      const auto ch = static_cast<std::uint8_t>(pc.keyboard.ReadKey());
+      if (ch == kEsc) return false;
+      if (ch == ' ') break;
+    }
+    program::WaitFrame(pc);
+  }
+  DrawRows();
+  return true;
+}
+
 void Viewer() {
   const int row_lines = shown.height;
   for (;;) {
@@ -412,6 +464,7 @@ void ViewPiece(const std::string& path) {
   shown.picture = std::move(*read.picture);
   shown.name = NameOf(path);
   SetPieceMode(true);
+  if (!shown.picture.writes.empty() && !PlayAnimation()) return;
   Viewer();
 }
 

@@ -217,6 +217,20 @@ TEST_F(PackBrowserTest, APieceInTheMenusModeWipesInOverTheMenu) {
   EXPECT_NE(Json("wiped").find(R"("line_compare": 1023,)"), std::string::npos) << Json("wiped");
 }
 
+TEST_F(PackBrowserTest, AnAnsimationPlaysAtTheModemsPaceAndSpaceEndsIt) {
+  fs::create_directories(dir_ / "pack");
+  // The screen filled with A, then from the top again with B: 4,000 characters, 2.8 seconds.
+  std::ofstream(dir_ / "pack" / "anim.ans")
+      << "\x1b[2J" << std::string(80 * 25 - 1, 'A') << "\x1b[1;1H" << std::string(80 * 25 - 1, 'B');
+  ASSERT_EQ(Run(dir_ / "pack" / "anim.ans",
+                "frames 35\nshot half-second\nkey Space\nidle\nshot ended\nkey Esc\nidle\n"),
+            0);
+  // About 720 characters in half a second: nine rows of A.
+  EXPECT_EQ(Row("half-second", 0), std::string(80, 'A')) << Text("half-second");
+  EXPECT_EQ(Row("half-second", 12), "") << Text("half-second");
+  EXPECT_EQ(Row("ended", 0), std::string(80, 'B')) << Text("ended");
+}
+
 TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack",
