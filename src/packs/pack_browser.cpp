@@ -269,7 +269,7 @@ bool LeaveFolder() {
     DrawMenu();
     const platform::MouseButtonInfo press = pc.mouse.PressInfo(0);
     if (press.count != 0) {
-      const int row = press.y / 8 / 2;
+      const int row = press.y / 8;
       if (row >= kFirstListRow && row <= kLastListRow) {
         const std::size_t index = packState.firstShown + static_cast<std::size_t>(row - kFirstListRow);
         if (index < packState.entries.size()) {

@@ -291,6 +291,16 @@ TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOurs) {
   EXPECT_NE(Text("ours").find("> our second tune  (playing)"), std::string::npos) << Text("ours");
 }
 
+TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
+  WriteFolder(dir_ / "pack");
+  ASSERT_EQ(Run(dir_ / "pack", "key Esc\nidle\nclick 10 4\nidle\nshot picked\nclick 10 4\nidle\n"
+                               "shot opened\nkey Esc\nidle\nkey Esc\nidle\n"),
+            0);
+  EXPECT_NE(Json("picked").find(R"("item": 2,)"), std::string::npos) << Json("picked");
+  EXPECT_NE(Json("opened").find(R"("viewer": {"width": 80, "height": 23,)"), std::string::npos)
+      << Json("opened");
+}
+
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack",
