@@ -19,8 +19,8 @@
 #include "content/content_store.h"
 #include "host/common/art_export.h"
 #include "host/common/export.h"
-#include "host/common/runtime.h"
 #include "host/common/pack_drive.h"
+#include "host/common/runtime.h"
 #include "host/headless/headless_host.h"
 #include "packs/pack_browser.h"
 #include "platform/machine.h"
@@ -376,8 +376,8 @@ int main(int argc, char** argv) {
       return kExitPack;
     }
     host_options.drive = pack.drive;
-    const std::string title = path.filename().empty() ? path.parent_path().filename().string()
-                                                      : path.filename().string();
+    const std::string title =
+        path.filename().empty() ? path.parent_path().filename().string() : path.filename().string();
     const bool single_file = !pack.single_file.empty();
     program = [title, single_file](tarn::platform::Machine& pc) {
       tarn::packs::BindPackBrowser(pc, title, single_file);

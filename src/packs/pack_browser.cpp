@@ -50,7 +50,7 @@ std::string KindOf(std::string_view name) {
       {".exe", "program"}, {".com", "program"}, {".bat", "batch file"}, {".gif", "picture"},
       {".png", "picture"}, {".jpg", "picture"}, {".pcx", "picture"},    {".lbm", "picture"},
       {".mod", "tune"},    {".s3m", "tune"},    {".xm", "tune"},        {".it", "tune"},
-      {".mtm", "tune"},    {".669", "tune"},    {".med", "tune"},       {".com", "program"},
+      {".mtm", "tune"},    {".669", "tune"},    {".med", "tune"},       {".txt", "text"},
   };
   for (const Kind& k : kinds) {
     if (EndsWith(name, k.ending)) return k.kind;
@@ -177,7 +177,8 @@ void DrawEntryRow(int row, const PackEntry& entry, bool bar) {
 void DrawMenu() {
   auto& pc = Pc();
   pc.mouse.HidePointer();
-  const std::string where = packState.folder.empty() ? packState.title : packState.title + "\\" + packState.folder;
+  const std::string where =
+      packState.folder.empty() ? packState.title : packState.title + "\\" + packState.folder;
   PutText(0, 0, " " + where, 80, kHeadAttribute);
   PutText(1, 0, " Name             Title                Author      Group       Date         Size",
           80, kHelpAttribute);
@@ -190,9 +191,8 @@ void DrawMenu() {
     }
   }
   if (packState.entries.empty()) PutText(kFirstListRow, 1, "(nothing here)", 20, kOtherAttribute);
-  PutText(24, 0,
-          " Enter open   Esc back   F1 cover   F2/Tab music   letters find   mouse picks", 80,
-          kHelpAttribute);
+  PutText(24, 0, " Enter open   Esc back   F1 cover   F2/Tab music   letters find   mouse picks",
+          80, kHelpAttribute);
   pc.mouse.ShowPointer();
 }
 
@@ -218,7 +218,8 @@ void FindByLetter(std::uint8_t ch) {
   if (now - packState.typedAt_ns > 1'000'000'000ull) packState.typed.clear();
   packState.typedAt_ns = now;
   packState.typed += static_cast<char>(std::tolower(ch));
-  for (const std::string& prefix : {packState.typed, packState.typed.substr(packState.typed.size() - 1)}) {
+  for (const std::string& prefix :
+       {packState.typed, packState.typed.substr(packState.typed.size() - 1)}) {
     for (std::size_t k = 0; k < packState.entries.size(); ++k) {
       if (Lower(packState.entries[k].name).rfind(prefix, 0) == 0) {
         packState.item = k;
@@ -249,7 +250,8 @@ bool LeaveFolder() {
   packState.parents.pop_back();
   packState.folder = parent.folder;
   ListFolder();
-  packState.item = std::min(parent.item, packState.entries.empty() ? 0 : packState.entries.size() - 1);
+  packState.item =
+      std::min(parent.item, packState.entries.empty() ? 0 : packState.entries.size() - 1);
   packState.firstShown = parent.firstShown;
   ScrollToItem();
   return true;
@@ -271,7 +273,8 @@ bool LeaveFolder() {
     if (press.count != 0) {
       const int row = press.y / 8;
       if (row >= kFirstListRow && row <= kLastListRow) {
-        const std::size_t index = packState.firstShown + static_cast<std::size_t>(row - kFirstListRow);
+        const std::size_t index =
+            packState.firstShown + static_cast<std::size_t>(row - kFirstListRow);
         if (index < packState.entries.size()) {
           const bool again = index == packState.item;
           packState.item = index;
@@ -295,12 +298,24 @@ bool LeaveFolder() {
       if (!LeaveFolder() && ch == kEsc) LeaveBrowser();
     } else if (ch == 0 || ch == 0xE0) {
       switch (scan) {
-        case kKeyUp: MoveBy(-1); break;
-        case kKeyDown: MoveBy(1); break;
-        case kKeyPgUp: MoveBy(-kListRows); break;
-        case kKeyPgDn: MoveBy(kListRows); break;
-        case kKeyHome: MoveBy(-static_cast<long>(packState.entries.size())); break;
-        case kKeyEnd: MoveBy(static_cast<long>(packState.entries.size())); break;
+        case kKeyUp:
+          MoveBy(-1);
+          break;
+        case kKeyDown:
+          MoveBy(1);
+          break;
+        case kKeyPgUp:
+          MoveBy(-kListRows);
+          break;
+        case kKeyPgDn:
+          MoveBy(kListRows);
+          break;
+        case kKeyHome:
+          MoveBy(-static_cast<long>(packState.entries.size()));
+          break;
+        case kKeyEnd:
+          MoveBy(static_cast<long>(packState.entries.size()));
+          break;
         case 0x3C:  // F2: the music box, as Tab
           MusicBox();
           break;
@@ -310,7 +325,8 @@ bool LeaveFolder() {
             PrepareMenuScreen();
           }
           break;
-        default: break;
+        default:
+          break;
       }
     } else if (ch == '\t') {
       MusicBox();

@@ -31,7 +31,7 @@ struct PackState {
   bool singleFile = false;  // the pack is one file: the viewer, and out
   std::string folder;       // the folder listed, "" for the pack's top
   std::vector<PackEntry> entries;
-  std::string cover;  // FILE_ID.DIZ or the first .NFO of the folder, when it has one
+  std::string cover;           // FILE_ID.DIZ or the first .NFO of the folder, when it has one
   std::size_t item = 0;        // the entry under the bar
   std::size_t firstShown = 0;  // the entry on the first list row
   std::string typed;           // the letters typed to find a name

@@ -6,9 +6,9 @@
 
 #include "formats/readers.h"
 #include "formats/render.h"
-#include "platform/bios/builtin_font.h"
 #include "packs/pack_music.h"
 #include "packs/pack_records.h"
+#include "platform/bios/builtin_font.h"
 #include "view/transitions.h"
 #include "view/wrappers.h"
 
@@ -36,17 +36,17 @@ constexpr int kPanPixelsPerFrame = 4;
 // The piece on screen and where it is scrolled to.
 struct Shown {
   formats::Picture picture;
-  std::string name;       // the file's name in the pack
-  int columns = 80;       // the piece's columns kept in display memory
-  std::uint32_t pitch = 80;  // cells a row in display memory, even
-  int rows = 25;          // rows on screen
-  int height = 16;        // scan lines a row
-  int dots = 8;           // 8 or 9
-  int baseRow = 0;        // the piece's row at the start of display memory
-  int capacityRows = 0;   // piece rows display memory holds
+  std::string name;             // the file's name in the pack
+  int columns = 80;             // the piece's columns kept in display memory
+  std::uint32_t pitch = 80;     // cells a row in display memory, even
+  int rows = 25;                // rows on screen
+  int height = 16;              // scan lines a row
+  int dots = 8;                 // 8 or 9
+  int baseRow = 0;              // the piece's row at the start of display memory
+  int capacityRows = 0;         // piece rows display memory holds
   std::uint32_t firstCell = 0;  // where the piece starts in display memory: after the old
                                 // screen while it wipes in over it
-  int y = 0, x = 0;       // scan lines and pixels scrolled
+  int y = 0, x = 0;             // scan lines and pixels scrolled
 };
 Shown shown;
 
@@ -174,10 +174,10 @@ bool CanWipeIn(const formats::Picture& p) {
 void SetSplit(unsigned line) {
   auto& vga = Pc().vga;
   WriteCrtc(crtc::kLineCompare, static_cast<std::uint8_t>(line));
-  const auto overflow = static_cast<std::uint8_t>((vga.crtc(crtc::kOverflow) & ~0x10) |
-                                                  ((line >> 8 & 1) << 4));
-  const auto max_scan = static_cast<std::uint8_t>((vga.crtc(crtc::kMaxScanLine) & ~0x40) |
-                                                  ((line >> 9 & 1) << 6));
+  const auto overflow =
+      static_cast<std::uint8_t>((vga.crtc(crtc::kOverflow) & ~0x10) | ((line >> 8 & 1) << 4));
+  const auto max_scan =
+      static_cast<std::uint8_t>((vga.crtc(crtc::kMaxScanLine) & ~0x40) | ((line >> 9 & 1) << 6));
   WriteCrtc(crtc::kOverflow, overflow);
   WriteCrtc(crtc::kMaxScanLine, max_scan);
 }
@@ -249,20 +249,19 @@ void SauceBox() {
     lines = {shown.name, "", "This file has no SAUCE record."};
   } else {
     const formats::Sauce& s = *p.sauce;
-    const std::string date = s.date.size() == 8
-                                 ? s.date.substr(0, 4) + "-" + s.date.substr(4, 2) + "-" +
-                                       s.date.substr(6, 2)
-                                 : s.date;
-    lines = {"Title:  " + s.title,
-             "Author: " + s.author,
-             "Group:  " + s.group,
-             "Date:   " + date,
-             "Size:   " + std::to_string(s.file_size) + " bytes, " + std::to_string(p.width) +
-                 " x " + std::to_string(p.height),
-             "Font:   " + (p.font ? std::string("its own, ") + std::to_string(p.font->height) +
-                                        " lines"
-                                  : p.font_name),
-             "Flags:  " + FlagsText(p)};
+    const std::string date = s.date.size() == 8 ? s.date.substr(0, 4) + "-" + s.date.substr(4, 2) +
+                                                      "-" + s.date.substr(6, 2)
+                                                : s.date;
+    lines = {
+        "Title:  " + s.title,
+        "Author: " + s.author,
+        "Group:  " + s.group,
+        "Date:   " + date,
+        "Size:   " + std::to_string(s.file_size) + " bytes, " + std::to_string(p.width) + " x " +
+            std::to_string(p.height),
+        "Font:   " + (p.font ? std::string("its own, ") + std::to_string(p.font->height) + " lines"
+                             : p.font_name),
+        "Flags:  " + FlagsText(p)};
     if (!s.comments.empty()) lines.emplace_back("");
     for (const std::string& comment : s.comments) {
       if (lines.size() >= 22) break;
@@ -382,15 +381,32 @@ void Viewer() {
     if (ch != 0 && ch != 0xE0) continue;
     const int page = (shown.rows - 1) * row_lines;
     switch (scan) {
-      case kKeyDown: ScrollTo(shown.y + row_lines, shown.x); break;
-      case kKeyUp: ScrollTo(shown.y - row_lines, shown.x); break;
-      case kKeyPgDn: JumpTo(shown.y + page, shown.x); break;
-      case kKeyPgUp: JumpTo(shown.y - page, shown.x); break;
-      case kKeyHome: JumpTo(0, shown.x); break;
-      case kKeyEnd: JumpTo(MaxY(), shown.x); break;
-      case kKeyRight: ScrollTo(shown.y, shown.x + 8 * shown.dots); break;
-      case kKeyLeft: ScrollTo(shown.y, shown.x - 8 * shown.dots); break;
-      default: break;
+      case kKeyDown:
+        ScrollTo(shown.y + row_lines, shown.x);
+        break;
+      case kKeyUp:
+        ScrollTo(shown.y - row_lines, shown.x);
+        break;
+      case kKeyPgDn:
+        JumpTo(shown.y + page, shown.x);
+        break;
+      case kKeyPgUp:
+        JumpTo(shown.y - page, shown.x);
+        break;
+      case kKeyHome:
+        JumpTo(0, shown.x);
+        break;
+      case kKeyEnd:
+        JumpTo(MaxY(), shown.x);
+        break;
+      case kKeyRight:
+        ScrollTo(shown.y, shown.x + 8 * shown.dots);
+        break;
+      case kKeyLeft:
+        ScrollTo(shown.y, shown.x - 8 * shown.dots);
+        break;
+      default:
+        break;
     }
   }
 }

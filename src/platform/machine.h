@@ -60,8 +60,7 @@ class Machine final : private ClockEvents {
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count);
   // A picture of `width` x `height` pixels written as `name` in the host's image format, as a
   // whole-file write; false when the host cannot encode it or the write fails.
-  bool WritePicture(const char* name, std::span<const std::uint32_t> pixels, int width,
-                    int height);
+  bool WritePicture(const char* name, std::span<const std::uint32_t> pixels, int width, int height);
   SoundCard PlayerInit(std::uint16_t bx, std::uint16_t cx);
   bool PlayerLoad(std::uint8_t flags, std::uint32_t rate_hz, const char* name);
   // A tune already read (from the mounted drive), of any format the player reads.

@@ -52,7 +52,8 @@ std::vector<std::pair<std::string, std::string>> PackFiles() {
       {"FILE_ID.DIZ", Bytes(kCorpus / "ansilove__ansilove/FILE_ID.DIZ")},
       {"bs-ansilove.ans", Bytes(examples / "burps/bs-ansilove.ans")},
       {"fifty.ans", WithSauceFont(Bytes(examples / "burps/bs-ansilove.ans"), "IBM VGA50")},
-      {"fil-girauds.ans", Bytes(kCorpus / "mkrueger__icy_tools/crates/icy_draw/doc/fil-girauds.ans")},
+      {"fil-girauds.ans",
+       Bytes(kCorpus / "mkrueger__icy_tools/crates/icy_draw/doc/fil-girauds.ans")},
       {"long.txt", long_text},
       {"broken.xb", "XBIN\x1a\xff\xff\xff\xff\x00\x00garbage"},
       {"setup.exe", "MZ"},
@@ -204,8 +205,9 @@ TEST_F(PackBrowserTest, PiecesShowInTheirOwnModes) {
 
 TEST_F(PackBrowserTest, APieceInTheMenusModeWipesInOverTheMenu) {
   WriteFolder(dir_ / "pack");
-  ASSERT_EQ(Run(dir_ / "pack", "key Esc\nidle\nkey Down Down Enter\nframes 25\nshot wiping\nidle\n"
-                               "shot wiped\nkey Esc\nidle\nkey Esc\nidle\n"),
+  ASSERT_EQ(Run(dir_ / "pack",
+                "key Esc\nidle\nkey Down Down Enter\nframes 25\nshot wiping\nidle\n"
+                "shot wiped\nkey Esc\nidle\nkey Esc\nidle\n"),
             0);
   // The piece after the menu's screen in display memory; the split, moving down, shows the menu
   // below it.
@@ -233,13 +235,14 @@ TEST_F(PackBrowserTest, AnAnsimationPlaysAtTheModemsPaceAndSpaceEndsIt) {
 
 TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
   WriteFolder(dir_ / "pack");
-  ASSERT_EQ(Run(dir_ / "pack",
-                "key Esc\nidle\nkey Down Down Down Down Enter\nidle\nkey Down\nidle\nkey I\nidle\n"
-                "shot sauce\nkey Space\nidle\nshot back\nkey S\nidle\nkey Esc\nidle\nkey Esc\nidle\n"),
-            0);
+  ASSERT_EQ(
+      Run(dir_ / "pack",
+          "key Esc\nidle\nkey Down Down Down Down Enter\nidle\nkey Down\nidle\nkey I\nidle\n"
+          "shot sauce\nkey Space\nidle\nshot back\nkey S\nidle\nkey Esc\nidle\nkey Esc\nidle\n"),
+      0);
   for (const char* line : {"Title:  moebius progress", "Author: fILTH", "Group:  bL0CKtRONiCS",
-                           "Date:   2019-06-25", "Size:   19212 bytes, 80 x 206",
-                           "Font:   IBM VGA", "Flags:  iCE colours, 9 dots, legacy aspect"}) {
+                           "Date:   2019-06-25", "Size:   19212 bytes, 80 x 206", "Font:   IBM VGA",
+                           "Flags:  iCE colours, 9 dots, legacy aspect"}) {
     EXPECT_NE(Text("sauce").find(line), std::string::npos) << line << "\n" << Text("sauce");
   }
   // The piece comes back where it was scrolled to.
@@ -293,8 +296,9 @@ TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOurs) {
 
 TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
   WriteFolder(dir_ / "pack");
-  ASSERT_EQ(Run(dir_ / "pack", "key Esc\nidle\nclick 10 4\nidle\nshot picked\nclick 10 4\nidle\n"
-                               "shot opened\nkey Esc\nidle\nkey Esc\nidle\n"),
+  ASSERT_EQ(Run(dir_ / "pack",
+                "key Esc\nidle\nclick 10 4\nidle\nshot picked\nclick 10 4\nidle\n"
+                "shot opened\nkey Esc\nidle\nkey Esc\nidle\n"),
             0);
   EXPECT_NE(Json("picked").find(R"("item": 2,)"), std::string::npos) << Json("picked");
   EXPECT_NE(Json("opened").find(R"("viewer": {"width": 80, "height": 23,)"), std::string::npos)
@@ -322,9 +326,8 @@ TEST(PackCommandLine, PathsThatCannotBeBrowsedSayWhyInOneLine) {
   fs::create_directories(dir / "empty");
   std::ofstream(dir / "broken.zip") << "PK\x03\x04 this is no zip";
   for (const char* path : {"missing", "empty", "broken.zip"}) {
-    const ProcessResult run = RunProcess({TARN_EXE, "--headless", "--script", "none", "--out",
-                                          ".", path},
-                                         dir);
+    const ProcessResult run =
+        RunProcess({TARN_EXE, "--headless", "--script", "none", "--out", ".", path}, dir);
     EXPECT_EQ(run.code, 7) << path << ": " << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_NE(run.err.find("tarn: "), std::string::npos) << run.err;
