@@ -73,13 +73,14 @@ void WriteFolder(const fs::path& root) {
   }
 }
 
-void WriteZip(const fs::path& path) {
+void WriteZip(const fs::path& path,
+              const std::vector<std::pair<std::string, std::string>>& files = PackFiles()) {
   std::vector<char> buffer(4 << 20);
   std::size_t used = 0;
   archive* a = archive_write_new();
   archive_write_set_format_zip(a);
   archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const auto& [name, bytes] : PackFiles()) {
+  for (const auto& [name, bytes] : files) {
     archive_entry* e = archive_entry_new();
     archive_entry_set_pathname(e, name.c_str());
     const bool folder = name.back() == '/';
@@ -303,6 +304,16 @@ TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
   EXPECT_NE(Json("picked").find(R"("item": 2,)"), std::string::npos) << Json("picked");
   EXPECT_NE(Json("opened").find(R"("viewer": {"width": 80, "height": 23,)"), std::string::npos)
       << Json("opened");
+}
+
+TEST_F(PackBrowserTest, ASavedPicturesNameIsAPlainNameInTheCurrentFolder) {
+  WriteZip(dir_ / "names.zip", {{"-a:b*.ans", "hello"}, {"..ans", "x"}});
+  ASSERT_EQ(Run(dir_ / "names.zip",
+                "key Enter\nidle\nkey S\nidle\nkey Esc\nidle\n"
+                "key Down Enter\nidle\nkey S\nidle\nkey Esc\nidle\nkey Esc\nidle\n"),
+            0);
+  EXPECT_TRUE(fs::exists(dir_ / "_-a_b_.png"));
+  EXPECT_TRUE(fs::exists(dir_ / "piece.png"));
 }
 
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
