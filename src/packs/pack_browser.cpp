@@ -11,6 +11,7 @@
 #include "packs/pack_records.h"
 #include "packs/piece_viewer.h"
 #include "view/context.h"
+#include "view/transitions.h"
 #include "view/wrappers.h"
 
 namespace tarn::packs {
@@ -381,6 +382,12 @@ void PackBrowser() {
   if (!packState.cover.empty()) ViewPiece(packState.cover);
   StartPackMusic();
   PrepareMenuScreen();
+  // The menu dissolves in, as the built-in pack's does after its title.
+  DrawMenu();
+  Pc().mouse.HidePointer();
+  std::vector<std::uint8_t> menu(DisplayMemory(), DisplayMemory() + 80 * 25 * 2);
+  std::fill(DisplayMemory(), DisplayMemory() + menu.size(), std::uint8_t{0});
+  program::DissolveIn(menu);
   PackMenu();
 }
 

@@ -204,6 +204,17 @@ TEST_F(PackBrowserTest, PiecesShowInTheirOwnModes) {
   EXPECT_EQ(Row("long-up", 24), "line 5999") << Text("long-up");
 }
 
+TEST_F(PackBrowserTest, TheMenuDissolvesInAfterTheCover) {
+  WriteFolder(dir_ / "pack");
+  ASSERT_EQ(
+      Run(dir_ / "pack", "key Esc\nframes 6\nshot dissolving\nidle\nshot menu\nkey Esc\nidle\n"),
+      0);
+  // Part of the menu's cells, no more: the column heads have some of their letters.
+  const std::string head = Row("dissolving", 1), whole = Row("menu", 1);
+  EXPECT_NE(head, whole);
+  EXPECT_NE(head.find_first_not_of(' '), std::string::npos) << Text("dissolving");
+}
+
 TEST_F(PackBrowserTest, APieceInTheMenusModeWipesInOverTheMenu) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack",
