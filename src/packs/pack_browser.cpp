@@ -240,7 +240,15 @@ void OpenEntry() {
     ListFolder();
     return;
   }
-  ViewPiece(JoinPath(packState.folder, entry.name));
+  const std::string path = JoinPath(packState.folder, entry.name);
+  if (entry.kind == EntryKind::kOther) {
+    // A tune plays; anything else that is no art is only named.
+    if (!PlayTune(path)) {
+      MessageBox({entry.name + " is a " + KindOf(entry.name) + ", not art:", "nothing to show."});
+    }
+    return;
+  }
+  ViewPiece(path);
   PrepareMenuScreen();
 }
 

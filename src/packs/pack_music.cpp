@@ -112,6 +112,12 @@ void StartPackMusic() {
   PlayFrom(0);
 }
 
+bool PlayTune(const std::string& path) {
+  const auto at = std::find(musicState.tunes.begin(), musicState.tunes.end(), path);
+  if (at == musicState.tunes.end()) return false;
+  return Play(static_cast<int>(at - musicState.tunes.begin()), false);
+}
+
 void MusicTick() {
   if (musicState.playing < 0 || musicState.ours || musicState.tunes.size() < 2) return;
   auto& player = Pc().player;

@@ -20,6 +20,9 @@ extern MusicState musicState;
 void StartPackMusic();
 // Goes on to the next tune when the one playing has played through once.
 void MusicTick();
+// Plays the pack's tune at `path` (and the ones after it after it); false when `path` is no tune
+// of the pack's or it will not load.
+bool PlayTune(const std::string& path);
 // The box that lists the tunes and plays the one picked.
 void MusicBox();
 

@@ -282,13 +282,15 @@ TEST_F(PackBrowserTest, ThePacksTunesPlayOneAfterAnotherAndTheMusicBoxPicksOne) 
   ASSERT_EQ(Run(dir_ / "pack",
                 "idle\nshot start\nkey Tab\nidle\nshot box\nkey Esc\nidle\nframes 600\n"
                 "key Tab\nidle\nshot next\nkey Down Down Enter\nidle\nshot silent\n"
-                "key Esc\nidle\n"),
+                "key End Enter\nidle\nkey Tab\nidle\nshot picked\nkey Esc\nidle\nkey Esc\nidle\n"),
             0);
   EXPECT_NE(Json("start").find(R"("state": "playing")"), std::string::npos) << Json("start");
   for (const char* line : {"> first.mod  (playing)", "  second.mod", "  broken.xm", "  no music"}) {
     EXPECT_NE(Text("box").find(line), std::string::npos) << line << "\n" << Text("box");
   }
   EXPECT_NE(Text("next").find("> second.mod  (playing)"), std::string::npos) << Text("next");
+  // Enter on a tune in the menu plays it.
+  EXPECT_NE(Text("picked").find("> first.mod  (playing)"), std::string::npos) << Text("picked");
   EXPECT_NE(Json("silent").find(R"("state": "none")"), std::string::npos) << Json("silent");
 }
 
@@ -331,8 +333,10 @@ TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack",
                 "key Esc\nidle\nkey Down Enter\nidle\nshot box\nkey Space\nidle\n"
-                "shot after\nkey Esc\nidle\n"),
+                "shot after\nkey End Enter\nidle\nshot program\nkey Space\nkey Esc\nidle\n"),
             0);
+  EXPECT_NE(Text("program").find("setup.exe is a program, not art:"), std::string::npos)
+      << Text("program");
   EXPECT_NE(Text("box").find("broken.xb cannot be shown:"), std::string::npos) << Text("box");
   EXPECT_EQ(Row("after", 3, 62), kMenuRows[1]) << Text("after");
 }
