@@ -215,7 +215,9 @@ void SetPieceMode(bool wipe) {
   // Wide pieces: as many columns as leave display memory a screenful and one row to scroll in.
   shown.firstCell = wipe ? 80 * 25 : 0;
   const std::uint32_t cells = kDisplayCells - shown.firstCell;
-  const int most = static_cast<int>(cells) / (shown.rows + 1) & ~1;
+  // The offset register counts two cells in eight bits: a pitch of 510 at most.
+  constexpr int kMostPitch = 255 * 2;
+  const int most = std::min(static_cast<int>(cells) / (shown.rows + 1) & ~1, kMostPitch);
   shown.columns = std::min(std::max(p.width, 80), most);
   shown.pitch = static_cast<std::uint32_t>((shown.columns + 1) & ~1);
   shown.capacityRows = static_cast<int>(cells / shown.pitch);

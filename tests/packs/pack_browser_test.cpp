@@ -341,6 +341,20 @@ TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
   EXPECT_EQ(Row("after", 3, 62), kMenuRows[1]) << Text("after");
 }
 
+TEST_F(PackBrowserTest, APieceWiderThanTheRowOffsetCanStepShowsWhatItCan) {
+  // An XBin of 600 x 30, no palette, font or compression.
+  std::string xbin = std::string("XBIN\x1a") + '\x58' + '\x02' + '\x1e' + '\0' + '\x10' + '\0';
+  // Each row of its own letter, to see the rows land where they belong.
+  for (int k = 0; k < 600 * 30; ++k) xbin += std::string{static_cast<char>('A' + k / 600), '\x1f'};
+  fs::create_directories(dir_ / "pack");
+  std::ofstream(dir_ / "pack" / "huge.xb", std::ios::binary) << xbin;
+  ASSERT_EQ(Run(dir_ / "pack" / "huge.xb", "idle\nshot piece\nkey Esc\nidle\n"), 0);
+  EXPECT_NE(Json("piece").find(R"("width": 600, "height": 30, "columns": 510, "pitch": 510)"),
+            std::string::npos)
+      << Json("piece");
+  EXPECT_EQ(Row("piece", 24), std::string(80, 'Y')) << Text("piece");
+}
+
 TEST_F(PackBrowserTest, OneFileGoesStraightToTheViewer) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack" / "fil-girauds.ans", "idle\nshot piece\nkey Esc\nidle\n"), 0);
