@@ -12,7 +12,8 @@ Machine::Machine(HostLink& host, const MachineOptions& options)
       environment(options.environment),
       files(options.current_dir, options.read_fallback_dirs, options.write_fallback_dir),
       dos_files(clock),
-      host_(host) {
+      host_(host),
+      encode_picture_(options.encode_picture) {
   if (options.drive) dos_files.Mount(options.drive);
   player.SetHostOutputRate(options.audio_rate_hz);
   files.ChargeReadsTo(&clock);
@@ -59,6 +60,18 @@ bool Machine::WriteWholeFile(const char* name, const std::uint8_t* data, std::ui
   return written.has_value();
 }
 
+bool Machine::WritePicture(const char* name, std::span<const std::uint32_t> pixels, int width,
+                           int height) {
+  std::vector<std::uint8_t> file;
+  if (!encode_picture_ || !encode_picture_(pixels, width, height, file) ||
+      file.size() > 0xFFFFFFFFu) {
+    clock.Spend(cost::kServiceCall_ns);
+    host_.OnFileWritten(name != nullptr ? name : "", false);
+    return false;
+  }
+  return WriteWholeFile(name, file.data(), static_cast<std::uint32_t>(file.size()));
+}
+
 SoundCard Machine::PlayerInit(std::uint16_t bx, std::uint16_t cx) {
   clock.Spend(cost::kServiceCall_ns);
   return player.PlayerInit(bx, cx, environment,
@@ -68,6 +81,11 @@ SoundCard Machine::PlayerInit(std::uint16_t bx, std::uint16_t cx) {
 bool Machine::PlayerLoad(std::uint8_t flags, std::uint32_t rate_hz, const char* name) {
   clock.Spend(cost::kServiceCall_ns);
   return player.PlayerLoad(flags, rate_hz, name, files);
+}
+
+bool Machine::PlayerLoadTune(std::uint32_t rate_hz, std::vector<std::uint8_t> bytes) {
+  clock.Spend(cost::kServiceCall_ns);
+  return player.LoadTune(std::move(bytes), rate_hz);
 }
 
 void Machine::PlayerStart() {

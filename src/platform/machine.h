@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/bios/keyboard_bios.h"
@@ -40,6 +41,10 @@ struct MachineOptions {
   // The host's audio output rate; 0 when it has none (the player then finds no card).
   std::uint32_t audio_rate_hz = 0;
   DosEnvironment environment;
+  // Encodes 0x00RRGGBB pixels, row by row, as an image file (the host's PNG writer); none: a
+  // picture cannot be saved.
+  std::function<bool(std::span<const std::uint32_t>, int, int, std::vector<std::uint8_t>&)>
+      encode_picture;
 };
 
 class Machine final : private ClockEvents {
@@ -55,8 +60,13 @@ class Machine final : private ClockEvents {
   // The kit's services, each charged one service call, and a file read also its
   // transfer time (cost::FileReadNs). True means success (carry clear); the program never looks.
   bool WriteWholeFile(const char* name, const std::uint8_t* data, std::uint32_t count);
+  // A picture of `width` x `height` pixels written as `name` in the host's image format, as a
+  // whole-file write; false when the host cannot encode it or the write fails.
+  bool WritePicture(const char* name, std::span<const std::uint32_t> pixels, int width, int height);
   SoundCard PlayerInit(std::uint16_t bx, std::uint16_t cx);
   bool PlayerLoad(std::uint8_t flags, std::uint32_t rate_hz, const char* name);
+  // A tune already read (from the mounted drive), of any format the player reads.
+  bool PlayerLoadTune(std::uint32_t rate_hz, std::vector<std::uint8_t> bytes);
   void PlayerStart();
   void PlayerStop();
   void PlayerFree();
@@ -89,6 +99,7 @@ class Machine final : private ClockEvents {
 
   HostLink& host_;
   std::function<void()> quit_handler_;
+  decltype(MachineOptions::encode_picture) encode_picture_;
   std::uint8_t start_mode_ = 3;
   std::uint64_t frame_count_ = 0;
   bool in_frame_ = false;

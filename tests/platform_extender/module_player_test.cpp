@@ -652,3 +652,47 @@ INSTANTIATE_TEST_SUITE_P(Both, Tunes, ::testing::Values("tarn!_1.dat", "tarn!_2.
 
 }  // namespace
 }  // namespace tarn::platform
+
+namespace tarn::platform {
+namespace {
+
+// A silent S3M of one 64-row pattern at speed 6, tempo 125: 7.68 seconds a pass.
+std::vector<std::uint8_t> BuildS3m() {
+  std::vector<std::uint8_t> s(0x70 + 66, 0);
+  std::memcpy(s.data(), "test s3m", 8);
+  s[0x1C] = 0x1A;
+  s[0x1D] = 16;
+  s[0x20] = 2;  // orders
+  s[0x24] = 1;  // patterns
+  s[0x28] = 0x20;
+  s[0x29] = 0x13;
+  s[0x2A] = 2;
+  std::memcpy(s.data() + 0x2C, "SCRM", 4);
+  s[0x30] = 64;
+  s[0x31] = 6;
+  s[0x32] = 125;
+  s[0x33] = 0xB0;
+  for (int c = 0; c < 32; ++c) s[0x40 + c] = c < 4 ? static_cast<std::uint8_t>(c) : 0xFF;
+  s[0x60] = 0;     // order 0: pattern 0
+  s[0x61] = 0xFF;  // the end
+  s[0x62] = 7;     // pattern 0 at paragraph 7 (70h)
+  s[0x70] = 66;    // its packed length, these two bytes included; 64 empty rows
+  return s;
+}
+
+TEST(PlayerTunes, OtherFormatsLoadAsTunesAndOnlyAsTunes) {
+  ModulePlayer player;
+  player.SetHostOutputRate(44100);
+  EXPECT_FALSE(player.LoadModule(BuildS3m(), 44000));  // the built-in pack plays MODs only
+  ASSERT_TRUE(player.LoadTune(BuildS3m(), 44000));
+  EXPECT_NEAR(player.duration_seconds(), 7.68, 0.01);
+  player.PlayerFree();
+  // A MOD is still held to its header check.
+  std::vector<std::uint8_t> mod = BuildModule({});
+  mod[950] = 0;  // song length 0
+  EXPECT_FALSE(player.LoadTune(mod, 44000));
+  EXPECT_TRUE(player.LoadTune(BuildModule({}), 44000));
+}
+
+}  // namespace
+}  // namespace tarn::platform

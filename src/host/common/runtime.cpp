@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "host/common/png.h"
+
 namespace tarn::host {
 
 platform::MachineOptions HostMachineOptions(const HostOptions& options,
@@ -12,6 +14,10 @@ platform::MachineOptions HostMachineOptions(const HostOptions& options,
   machine.write_fallback_dir = options.save_fallback_dir;
   machine.audio_rate_hz = audio_rate_hz;
   machine.drive = options.drive;
+  machine.encode_picture = [](std::span<const std::uint32_t> pixels, int width, int height,
+                              std::vector<std::uint8_t>& file) {
+    return EncodePng(pixels, width, height, file);
+  };
   machine.environment = platform::MakeDosEnvironment(options.variables, audio_rate_hz != 0);
   return machine;
 }

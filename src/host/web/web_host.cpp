@@ -214,8 +214,8 @@ class WebLink final : public platform::HostLink {
   void Present() {
     const Rect& r = device_picture_;
     const Size stage = SharpStage({r.w, r.h}, width_);
-    tarn_web_present(shown_->pixels.data(), width_, platform::Picture::kHeight, r.x, r.y, r.w,
-                     r.h, stage.w, stage.h, static_cast<int>(scale_));
+    tarn_web_present(shown_->pixels.data(), width_, platform::Picture::kHeight, r.x, r.y, r.w, r.h,
+                     stage.w, stage.h, static_cast<int>(scale_));
     drawn_ = true;
   }
 

@@ -107,6 +107,7 @@ struct ModulePlayer::Stream {
   std::unique_ptr<openmpt::module_ext> module;
   openmpt::ext::interactive* interactive = nullptr;
   std::uint32_t card_rate_hz = 0;
+  double duration_seconds = 0;
   std::atomic<bool> started{false};  // has rendered (or been queued to) since it was built
   // The interpolation filter is set at once for a host that mixes as it goes, and on the mixing
   // thread, before the first chunk, for one that mixes in the background (building its tables
@@ -439,6 +440,7 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
       stream->module->get_interface(openmpt::ext::interactive_id));
   if (stream->interactive == nullptr) return nullptr;
   stream->module->set_repeat_count(-1);
+  stream->duration_seconds = stream->module->get_duration_seconds();
   if (!background_) {
     stream->SetFilter();
   } else {
@@ -459,9 +461,20 @@ std::shared_ptr<ModulePlayer::Stream> ModulePlayer::MakeStream(
 }
 
 bool ModulePlayer::LoadModule(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz) {
+  return Load(std::move(bytes), rate_hz, true);
+}
+
+bool ModulePlayer::LoadTune(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz) {
+  return Load(std::move(bytes), rate_hz, false);
+}
+
+bool ModulePlayer::Load(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz, bool mod_only) {
   if (state() != PlayerState::kNone) return false;
-  if (ModuleHeaderProblem(bytes)) return false;
-  LoopToTheFirstOrder(bytes);
+  const bool mod = bytes.size() >= 1084 && ModuleSignatureChannels(bytes.data() + 1080) != 0;
+  if (mod_only || mod) {
+    if (ModuleHeaderProblem(bytes)) return false;
+    LoopToTheFirstOrder(bytes);
+  }
   std::shared_ptr<Stream> stream;
   try {
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
@@ -545,6 +558,11 @@ SoundCard ModulePlayer::card() const {
 std::uint32_t ModulePlayer::mixing_rate_hz() const {
   std::lock_guard lock(mutex_);
   return stream_ ? stream_->card_rate_hz : 0;
+}
+
+double ModulePlayer::duration_seconds() const {
+  std::lock_guard lock(mutex_);
+  return stream_ ? stream_->duration_seconds : 0.0;
 }
 
 double ModulePlayer::played_seconds() const {

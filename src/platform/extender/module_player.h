@@ -103,6 +103,9 @@ class ModulePlayer {
 
   // The same as PlayerLoad from bytes already in memory (used by PlayerLoad and the fuzzer).
   bool LoadModule(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz);
+  // A tune of any format the decoder reads (S3M, XM, IT, MTM, 669, MED, ...), for programs that
+  // play a pack's own music; a file with a MOD signature is held to the MOD header check.
+  bool LoadTune(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz);
 
   // Written by the program as single bytes, 64 at start; taken up at the next tick.
   std::atomic<std::uint8_t> musicVolume{64};
@@ -116,9 +119,12 @@ class ModulePlayer {
   std::uint32_t mixing_rate_hz() const;
   // Seconds of the module played since its start (it keeps running at volume 0).
   double played_seconds() const;
+  // Seconds of one pass through the loaded module's song (0 when none is loaded).
+  double duration_seconds() const;
 
  private:
   struct Stream;
+  bool Load(std::vector<std::uint8_t> bytes, std::uint32_t rate_hz, bool mod_only);
   std::shared_ptr<Stream> MakeStream(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                                      std::uint32_t rate_hz) const;
   void MixerThread();

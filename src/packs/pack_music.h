@@ -1,0 +1,32 @@
+// The pack's music: every tune the pack holds, played one after another from the menu on; a
+// pack without any is silent until the music box picks one of our own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarn::packs {
+
+struct MusicState {
+  std::vector<std::string> tunes;  // the pack's tunes, as paths of the drive
+  int playing = -1;                // the tune playing: an index of `tunes`, or of ours with `ours`
+  bool ours = false;
+};
+
+extern MusicState musicState;
+
+// Looks through the whole pack for tunes, finds the sound card, and starts the first tune.
+void StartPackMusic();
+// Goes on to the next tune when the one playing has played through once.
+void MusicTick();
+// Plays the pack's tune at `path` (and the ones after it after it); false when `path` is no tune
+// of the pack's or it will not load.
+bool PlayTune(const std::string& path);
+// The box that lists the tunes and plays the one picked.
+void MusicBox();
+
+// The next key, the music going on meanwhile: scan code high, character low.
+std::uint16_t AwaitKey();
+
+}  // namespace tarn::packs
