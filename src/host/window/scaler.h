@@ -3,8 +3,10 @@
 // factor), which was most of what a changed frame cost. Stretch and integer take the nearest
 // pixel; sharp is the picture at the largest whole factor that fits, filtered linearly the rest
 // of the way, so only the pixels on the edges of those blocks blend. Each output pixel comes from
-// at most two picture pixels across and two picture rows down, looked up in tables made once
-// for each size.
+// at most two picture pixels across and two picture rows down. Across, the tables made once for
+// each size are spans (a run of one picture pixel, or one blended seam pixel), and a whole
+// factor is replicated with vector stores; down, a row like the one above it is copied, and a
+// seam row blends two picture rows before it is scaled across when the columns take no blend.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,14 @@
 #include "platform/vga/picture.h"
 
 namespace tarn::host {
+
+// Output pixels across: `count` copies of picture pixel `a` when `weight` is 0, otherwise one
+// pixel blending `a` and `b`, `b` counting weight / 256.
+struct ScaleSpan {
+  std::uint16_t a = 0, b = 0;
+  std::uint16_t weight = 0;
+  std::uint16_t count = 1;
+};
 
 class Scaler {
  public:
@@ -29,25 +39,34 @@ class Scaler {
 
   // Writes output rows `out` of the scaled picture: row y goes to `dst + y * pitch` (pitch in
   // pixels), so `dst` is the top left pixel of the picture's rectangle.
+  // Rows already written in the call may be read back (a repeated row is copied).
   void Scale(const platform::Picture& picture, RowSpan out, std::uint32_t* dst,
              std::ptrdiff_t pitch);
 
  private:
-  // An output pixel or row: `a` alone when `weight` is 0, otherwise a blend of `a` and `b`
-  // with `b` counting weight / 256.
+  // An output row: `a` alone when `weight` is 0, otherwise a blend of `a` and `b` with `b`
+  // counting weight / 256.
   struct Tap {
     std::uint16_t a = 0, b = 0;
     std::uint16_t weight = 0;
+    friend bool operator==(const Tap&, const Tap&) = default;
   };
   static std::vector<Tap> Taps(int source, int out, ScaleMode mode, int factor);
-  // The picture row `row` scaled across, from a cache of the last two asked for.
+  // One picture-wide line of pixels scaled across into `out`, size().w pixels.
+  void Across(const std::uint32_t* line, std::uint32_t* out) const;
+  // The picture row `row` scaled across, from a cache of the last two asked for; only where
+  // columns blend, so that rows blend after columns do.
   const std::uint32_t* Line(const platform::Picture& picture, int row);
 
   Size size_;
   ScaleMode mode_ = ScaleMode::kSharp;
   int width_ = platform::Picture::kNarrowWidth;
-  std::vector<Tap> columns_, rows_;
+  std::vector<Tap> rows_;
+  std::vector<Tap> columns_;  // where columns blend
+  std::vector<ScaleSpan> spans_;
+  int repeat_ = 0;  // every picture pixel becomes this many output pixels; 0: not so
   bool columns_blend_ = false;
+  std::vector<std::uint32_t> blended_;  // a seam row at the picture's width
   std::vector<std::uint32_t> lines_[2];
   int line_row_[2] = {-1, -1};
   int next_line_ = 0;
