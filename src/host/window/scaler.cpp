@@ -19,9 +19,6 @@ inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weigh
 // One AVX2 operation where the processor has it (the loader picks the build), two SSE2 ones
 // otherwise. Sanitizers and clones do not mix.
 using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
-using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
-using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
-using Words16 = std::uint16_t __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
 #define TARN_SCALE_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -36,27 +33,23 @@ inline void Store8(std::uint32_t* p, const Pixels8& v) {
   std::memcpy(p, &v, sizeof(v));
 }
 
-// Blend's sums fit 16 bits (255 * 256 at most), so four pixels' channels weigh at once in
-// 16-bit lanes, with the same results.
+// (a * (256 - w) + b * w) >> 8 is a + floor((b - a) * w / 256): per channel, the high half of
+// (b - a) * 128 times w * 2, a loop over bytes the compiler turns into 16-bit multiplies. The
+// fourth byte of each pixel is cleared after, as Blend's masks do.
 TARN_SCALE_CLONES
 void BlendRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, int count,
               std::uint32_t weight) {
-  const auto keep = static_cast<std::uint16_t>(256 - weight);
-  const auto take = static_cast<std::uint16_t>(weight);
-  int x = 0;
-  for (; x + 4 <= count; x += 4) {
-    Bytes16 pa, pb;
-    std::memcpy(&pa, a + x, sizeof(pa));
-    std::memcpy(&pb, b + x, sizeof(pb));
-    const Words16 sum =
-        __builtin_convertvector(pa, Words16) * keep + __builtin_convertvector(pb, Words16) * take;
-    const Bytes16 blended = __builtin_convertvector(sum >> 8, Bytes16);
-    Pixels4 pixels;
-    std::memcpy(&pixels, &blended, sizeof(pixels));
-    pixels &= 0xFFFFFF;
-    std::memcpy(out + x, &pixels, sizeof(pixels));
+  const auto twice = static_cast<std::int16_t>(weight * 2);
+  const auto* ba = reinterpret_cast<const std::uint8_t*>(a);
+  const auto* bb = reinterpret_cast<const std::uint8_t*>(b);
+  auto* bo = reinterpret_cast<std::uint8_t*>(out);
+  const int bytes = count * 4;
+  for (int i = 0; i < bytes; ++i) {
+    const auto difference = static_cast<std::int16_t>((bb[i] - ba[i]) * 128);
+    const auto step = static_cast<std::int16_t>((difference * twice) >> 16);
+    bo[i] = static_cast<std::uint8_t>(ba[i] + step);
   }
-  for (; x < count; ++x) out[x] = Blend(a[x], b[x], weight);
+  for (int x = 0; x < count; ++x) out[x] &= 0xFFFFFF;
 }
 
 // Each of `count` pixels `factor` times over, eight source pixels to a step for the factors a
