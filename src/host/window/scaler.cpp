@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarn::host {
 namespace {
 
@@ -33,6 +37,47 @@ inline void Store8(std::uint32_t* p, const Pixels8& v) {
   std::memcpy(p, &v, sizeof(v));
 }
 
+// The window's pixels go to the display, not back to this core: stores that bypass the cache
+// (where the processor has them and `p` is 16-byte aligned) spare reading each line of the
+// surface in before it is written, which was most of a frame's cost out of the cache.
+inline bool Streams(const std::uint32_t* p) {
+#if defined(__SSE2__)
+  return (reinterpret_cast<std::uintptr_t>(p) & 15) == 0;
+#else
+  (void)p;
+  return false;
+#endif
+}
+inline void Put8(std::uint32_t* p, const Pixels8& v, bool stream) {
+#if defined(__SSE2__)
+  if (stream) {
+    __m128i halves[2];
+    std::memcpy(halves, &v, sizeof(v));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p), halves[0]);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(p + 4), halves[1]);
+    return;
+  }
+#endif
+  Store8(p, v);
+}
+inline void FinishStreaming() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+TARN_SCALE_CLONES
+void CopyLine(const std::uint32_t* src, int count, std::uint32_t* out) {
+  const bool stream = Streams(out);
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    Pixels8 v;
+    Load8(src + i, v);
+    Put8(out + i, v, stream);
+  }
+  for (; i < count; ++i) out[i] = src[i];
+}
+
 // (a * (256 - w) + b * w) >> 8 is a + floor((b - a) * w / 256): per channel, the high half of
 // (b - a) * 128 times w * 2, a loop over bytes the compiler turns into 16-bit multiplies. The
 // fourth byte of each pixel is cleared after, as Blend's masks do.
@@ -56,33 +101,34 @@ void BlendRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out
 // window meets most (1280 x 960 is 2; 3 and 4 at larger sizes).
 TARN_SCALE_CLONES
 void Repeat(const std::uint32_t* src, int count, int factor, std::uint32_t* out) {
+  const bool stream = Streams(out);
   int i = 0;
   switch (factor) {
     case 2:
       for (; i + 8 <= count; i += 8, out += 16) {
         Pixels8 v;
         Load8(src + i, v);
-        Store8(out, __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3));
-        Store8(out + 8, __builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7));
+        Put8(out, __builtin_shufflevector(v, v, 0, 0, 1, 1, 2, 2, 3, 3), stream);
+        Put8(out + 8, __builtin_shufflevector(v, v, 4, 4, 5, 5, 6, 6, 7, 7), stream);
       }
       break;
     case 3:
       for (; i + 8 <= count; i += 8, out += 24) {
         Pixels8 v;
         Load8(src + i, v);
-        Store8(out, __builtin_shufflevector(v, v, 0, 0, 0, 1, 1, 1, 2, 2));
-        Store8(out + 8, __builtin_shufflevector(v, v, 2, 3, 3, 3, 4, 4, 4, 5));
-        Store8(out + 16, __builtin_shufflevector(v, v, 5, 5, 6, 6, 6, 7, 7, 7));
+        Put8(out, __builtin_shufflevector(v, v, 0, 0, 0, 1, 1, 1, 2, 2), stream);
+        Put8(out + 8, __builtin_shufflevector(v, v, 2, 3, 3, 3, 4, 4, 4, 5), stream);
+        Put8(out + 16, __builtin_shufflevector(v, v, 5, 5, 6, 6, 6, 7, 7, 7), stream);
       }
       break;
     case 4:
       for (; i + 8 <= count; i += 8, out += 32) {
         Pixels8 v;
         Load8(src + i, v);
-        Store8(out, __builtin_shufflevector(v, v, 0, 0, 0, 0, 1, 1, 1, 1));
-        Store8(out + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2, 3, 3, 3, 3));
-        Store8(out + 16, __builtin_shufflevector(v, v, 4, 4, 4, 4, 5, 5, 5, 5));
-        Store8(out + 24, __builtin_shufflevector(v, v, 6, 6, 6, 6, 7, 7, 7, 7));
+        Put8(out, __builtin_shufflevector(v, v, 0, 0, 0, 0, 1, 1, 1, 1), stream);
+        Put8(out + 8, __builtin_shufflevector(v, v, 2, 2, 2, 2, 3, 3, 3, 3), stream);
+        Put8(out + 16, __builtin_shufflevector(v, v, 4, 4, 4, 4, 5, 5, 5, 5), stream);
+        Put8(out + 24, __builtin_shufflevector(v, v, 6, 6, 6, 6, 7, 7, 7, 7), stream);
       }
       break;
     default:
@@ -176,7 +222,9 @@ void Scaler::Configure(Size size, ScaleMode mode, int width) {
   }
   blended_.assign(static_cast<std::size_t>(width), 0);
   if (!columns_blend_) columns_.clear();
-  for (auto& line : lines_) line.assign(columns_blend_ ? static_cast<std::size_t>(size_.w) : 0, 0);
+  const std::size_t line = repeat_ != 0 ? 0 : static_cast<std::size_t>(size_.w);
+  seam_.assign(line, 0);
+  for (auto& cached : lines_) cached.assign(line, 0);
   line_row_[0] = line_row_[1] = -1;
 }
 
@@ -197,14 +245,12 @@ RowSpan Scaler::OutputRows(RowSpan rows) const {
 
 void Scaler::Across(const std::uint32_t* line, std::uint32_t* out) const {
   if (repeat_ == 1) {
-    std::memcpy(out, line, static_cast<std::size_t>(width_) * sizeof(*out));
-    return;
-  }
-  if (repeat_ != 0) {
+    CopyLine(line, width_, out);
+  } else if (repeat_ != 0) {
     Repeat(line, width_, repeat_, out);
-    return;
+  } else {
+    FillSpans(line, spans_.data(), spans_.size(), out, out + size_.w);
   }
-  FillSpans(line, spans_.data(), spans_.size(), out, out + size_.w);
 }
 
 const std::uint32_t* Scaler::Line(const platform::Picture& picture, int row) {
@@ -214,9 +260,13 @@ const std::uint32_t* Scaler::Line(const platform::Picture& picture, int row) {
   const int slot = next_line_;
   next_line_ ^= 1;
   line_row_[slot] = row;
-  // Pixel by pixel: seams come every pixel or two, too often for spans to pay.
   std::uint32_t* out = lines_[slot].data();
   const std::uint32_t* src = picture.row(row);
+  if (!columns_blend_) {
+    Across(src, out);
+    return out;
+  }
+  // Pixel by pixel: seams come every pixel or two, too often for spans to pay.
   const Tap* taps = columns_.data();
   for (int x = 0; x < size_.w; ++x) {
     const Tap t = taps[x];
@@ -230,31 +280,32 @@ void Scaler::Scale(const platform::Picture& picture, RowSpan out, std::uint32_t*
   if (picture.width != width_) Configure(size_, mode_, picture.width);
   // The picture's pixels may have changed since the cached lines were made.
   line_row_[0] = line_row_[1] = -1;
-  const auto row_bytes = static_cast<std::size_t>(size_.w) * sizeof(*dst);
   const int first = std::max(out.first, 0);
   const int end = std::min(out.first + out.count, size_.h);
   for (int y = first; y < end; ++y) {
     const Tap t = rows_[static_cast<std::size_t>(y)];
     std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(y) * pitch;
-    if (y > first && t == rows_[static_cast<std::size_t>(y) - 1]) {
-      std::memcpy(row, row - pitch, row_bytes);
-    } else if (columns_blend_) {
-      // Across first, then down, as the two steps of sharp scaling go.
-      const std::uint32_t* a = Line(picture, t.a);
+    if (repeat_ != 0) {
+      // Whole factors across: straight from the picture, its row or, on a seam, a blend of
+      // two at the picture's width (the same pixels for fewer of them).
       if (t.weight == 0) {
-        std::memcpy(row, a, row_bytes);
+        Across(picture.row(t.a), row);
       } else {
-        BlendRow(a, Line(picture, t.b), row, size_.w, t.weight);
+        BlendRow(picture.row(t.a), picture.row(t.b), blended_.data(), width_, t.weight);
+        Across(blended_.data(), row);
       }
-    } else if (t.weight == 0) {
-      Across(picture.row(t.a), row);
-    } else {
-      // Columns only repeat, so blending at the picture's width gives the same pixels for
-      // fewer of them.
-      BlendRow(picture.row(t.a), picture.row(t.b), blended_.data(), width_, t.weight);
-      Across(blended_.data(), row);
+      continue;
     }
+    // Otherwise through the lines scaled across: first across, then down, as the two steps of
+    // sharp scaling go.
+    const std::uint32_t* a = Line(picture, t.a);
+    if (t.weight != 0) {
+      BlendRow(a, Line(picture, t.b), seam_.data(), size_.w, t.weight);
+      a = seam_.data();
+    }
+    CopyLine(a, size_.w, row);
   }
+  FinishStreaming();
 }
 
 }  // namespace tarn::host

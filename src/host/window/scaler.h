@@ -39,7 +39,6 @@ class Scaler {
 
   // Writes output rows `out` of the scaled picture: row y goes to `dst + y * pitch` (pitch in
   // pixels), so `dst` is the top left pixel of the picture's rectangle.
-  // Rows already written in the call may be read back (a repeated row is copied).
   void Scale(const platform::Picture& picture, RowSpan out, std::uint32_t* dst,
              std::ptrdiff_t pitch);
 
@@ -54,8 +53,8 @@ class Scaler {
   static std::vector<Tap> Taps(int source, int out, ScaleMode mode, int factor);
   // One picture-wide line of pixels scaled across into `out`, size().w pixels.
   void Across(const std::uint32_t* line, std::uint32_t* out) const;
-  // The picture row `row` scaled across, from a cache of the last two asked for; only where
-  // columns blend, so that rows blend after columns do.
+  // The picture row `row` scaled across, from a cache of the last two asked for; where the
+  // columns are not a whole factor.
   const std::uint32_t* Line(const platform::Picture& picture, int row);
 
   Size size_;
@@ -67,6 +66,7 @@ class Scaler {
   int repeat_ = 0;  // every picture pixel becomes this many output pixels; 0: not so
   bool columns_blend_ = false;
   std::vector<std::uint32_t> blended_;  // a seam row at the picture's width
+  std::vector<std::uint32_t> seam_;     // a seam row at the output's width
   std::vector<std::uint32_t> lines_[2];
   int line_row_[2] = {-1, -1};
   int next_line_ = 0;
