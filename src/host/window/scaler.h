@@ -3,10 +3,12 @@
 // factor), which was most of what a changed frame cost. Stretch and integer take the nearest
 // pixel; sharp is the picture at the largest whole factor that fits, filtered linearly the rest
 // of the way, so only the pixels on the edges of those blocks blend. Each output pixel comes from
-// at most two picture pixels across and two picture rows down. Across, the tables made once for
-// each size are spans (a run of one picture pixel, or one blended seam pixel), and a whole
-// factor is replicated with vector stores; down, a row like the one above it is copied, and a
-// seam row blends two picture rows before it is scaled across when the columns take no blend.
+// at most two picture pixels across and two picture rows down, from tables made once for each
+// size. A whole factor across is replicated with vector shuffles straight from the picture row,
+// and a seam row blends its two picture rows at the picture's width first (columns that only
+// repeat give the same pixels either way); other nearest widths fill runs of one pixel; where
+// columns blend (sharp at a width that is no whole factor), each picture row is scaled across
+// once into a cache, then rows are copied or blended from it.
 #pragma once
 
 #include <cstddef>
