@@ -138,16 +138,12 @@ void Repeat(const std::uint32_t* src, int count, int factor, std::uint32_t* out)
 }
 
 // Runs of one pixel as eight-pixel stores, each running past its run into what the next run
-// writes, while eight pixels of room remain before `end`; seam pixels blend.
+// writes, while eight pixels of room remain before `end`.
 TARN_SCALE_CLONES
 void FillSpans(const std::uint32_t* line, const ScaleSpan* spans, std::size_t count,
                std::uint32_t* out, std::uint32_t* end) {
   for (std::size_t i = 0; i < count; ++i) {
     const ScaleSpan s = spans[i];
-    if (s.weight != 0) {
-      *out++ = Blend(line[s.a], line[s.b], s.weight);
-      continue;
-    }
     const std::uint32_t pixel = line[s.a];
     if (end - out >= s.count + 8) {
       const Pixels8 eight = Pixels8{} + pixel;
@@ -203,13 +199,12 @@ void Scaler::Configure(Size size, ScaleMode mode, int width) {
   columns_blend_ = false;
   columns_ = Taps(width, size_.w, mode, factor);
   for (const Tap& t : columns_) {
-    if (t.weight != 0) {
-      spans_.push_back({t.a, t.b, t.weight, 1});
-      columns_blend_ = true;
-    } else if (!spans_.empty() && spans_.back().weight == 0 && spans_.back().a == t.a) {
+    // Spans serve only columns that take no blend.
+    columns_blend_ |= t.weight != 0;
+    if (!spans_.empty() && spans_.back().a == t.a) {
       ++spans_.back().count;
     } else {
-      spans_.push_back({t.a, t.a, 0, 1});
+      spans_.push_back({t.a, 1});
     }
   }
   // Nearest spans are in order, so as many as the picture is wide take each pixel once.

@@ -21,11 +21,9 @@
 
 namespace tarn::host {
 
-// Output pixels across: `count` copies of picture pixel `a` when `weight` is 0, otherwise one
-// pixel blending `a` and `b`, `b` counting weight / 256.
+// Output pixels across: `count` copies of picture pixel `a`.
 struct ScaleSpan {
-  std::uint16_t a = 0, b = 0;
-  std::uint16_t weight = 0;
+  std::uint16_t a = 0;
   std::uint16_t count = 1;
 };
 
