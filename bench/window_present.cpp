@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -111,13 +112,31 @@ void ScaleFrame(benchmark::State& state, tarn::host::ScaleMode mode) {
   }
 }
 
+// The anchor: a frame of the same size written and nothing else, the least any scaler can cost.
+void WriteOnlyFrame(benchmark::State& state) {
+  const tarn::host::Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(size.w) * size.h);
+  std::uint32_t frame = 0;
+  for (auto _ : state) {
+    std::fill(out.begin(), out.end(), ++frame);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+BENCHMARK(WriteOnlyFrame)->Args({1280, 960})->Args({2880, 2160})->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ScaleFrame, sharp, tarn::host::ScaleMode::kSharp)
     ->Args({1280, 960})
     ->Args({1440, 1080})
     ->Args({2880, 2160})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ScaleFrame, integer, tarn::host::ScaleMode::kInteger)
+    ->Args({1280, 800})
+    ->Args({2560, 2000})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(ScaleFrame, stretch, tarn::host::ScaleMode::kStretch)
     ->Args({1280, 960})
+    ->Args({2880, 2160})
     ->Unit(benchmark::kMicrosecond);
 // Window sizes and changed rows: a scroll and a moving bar at the default size, full HD, 4K.
 void PresentSizes(benchmark::internal::Benchmark* b) {

@@ -73,6 +73,36 @@ TEST(Scaler, NearestModesRepeatRowsAndIntegerRepeatsEachTheSameNumberOfTimes) {
   }
 }
 
+// Integer scaling at each whole factor takes every picture pixel the same number of times in
+// order, for both picture widths, however the factors are replicated.
+TEST(Scaler, WholeFactorsTakeEachPixelInOrder) {
+  for (int width : {Picture::kNarrowWidth, Picture::kMaxWidth}) {
+    auto picture = std::make_unique<Picture>();
+    picture->width = width;
+    for (int i = 0; i < width * Picture::kHeight; ++i) {
+      picture->pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i);
+    }
+    for (int across = 1; across <= 6; ++across) {
+      const int down = across % 3 + 1;
+      const Size size{width * across, Picture::kHeight * down};
+      SCOPED_TRACE(testing::Message() << width << " at " << size.w << "x" << size.h);
+      Scaler scaler;
+      scaler.Configure(size, ScaleMode::kInteger, width);
+      const auto out = ScaleAll(scaler, *picture);
+      int wrong = 0;
+      for (int y = 0; y < size.h; ++y) {
+        for (int x = 0; x < size.w; ++x) {
+          const auto want = static_cast<std::uint32_t>(y / down * width + x / across);
+          if (out[static_cast<std::size_t>(y) * size.w + x] != want && ++wrong <= 3) {
+            ADD_FAILURE() << "pixel " << x << "," << y;
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
 // Sharp keeps every source row the same height (at a whole factor of 2 or more; at 1 the linear
 // step is all there is): each one gets the same share of the output,
 // and whole rows of its own, with blending only where two blocks of the whole factor meet.
