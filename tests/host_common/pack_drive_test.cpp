@@ -120,6 +120,21 @@ TEST_F(PackDrive, ArchivesOfOtherFormatsAndTheirDates) {
   EXPECT_EQ((*entries)[0].size_bytes, 4u);
 }
 
+TEST_F(PackDrive, AnArchiveHeldInMemory) {
+  const std::string zip = MakeArchive({{"A.ANS", "a"}, {"in.zip", MakeArchive({{"B.ANS", "b"}})}});
+  std::string error;
+  const MountedPack pack =
+      MountArchiveBytes(std::vector<std::uint8_t>(zip.begin(), zip.end()), &error);
+  ASSERT_TRUE(pack.drive) << error;
+  EXPECT_EQ(Names(*pack.drive, ""), (std::vector<std::string>{"A.ANS", "in.zip/"}));
+  EXPECT_EQ(Read(*pack.drive, "in.zip\\b.ans"), "b");
+  for (const std::string bytes : {"", "PK\x03\x04 broken"}) {
+    EXPECT_FALSE(
+        MountArchiveBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &error).drive);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
 TEST_F(PackDrive, OneFileIsADriveOfThatFileAlone) {
   Write(root_ / "pack" / "ONE.ANS", "one");
   Write(root_ / "pack" / "OTHER.ANS", "other");

@@ -551,6 +551,13 @@ class NestingDrive final : public platform::Drive {
   mutable std::map<std::string, std::string> failed_;
 };
 
+// An archive as the pack's drive: its archives inside list as folders, one level down already.
+std::shared_ptr<const platform::Drive> MountArchive(ArchiveSource source, std::string* error) {
+  auto archive = ArchiveDrive::Mount(std::move(source), error);
+  if (!archive) return nullptr;
+  return std::make_shared<NestingDrive>(std::move(archive), 1);
+}
+
 }  // namespace
 
 bool HasArchiveExtension(std::string_view name) {
@@ -593,16 +600,20 @@ MountedPack MountPack(const fs::path& path, std::string* error) {
     ArchiveSource source;
     source.file = path;
     std::string why;
-    auto archive = ArchiveDrive::Mount(std::move(source), &why);
-    if (!archive) {
-      SetError(error, path.string() + ": " + why);
-      return pack;
-    }
-    pack.drive = std::make_shared<NestingDrive>(std::move(archive), 1);
+    pack.drive = MountArchive(std::move(source), &why);
+    if (!pack.drive) SetError(error, path.string() + ": " + why);
     return pack;
   }
   pack.drive = std::make_shared<SingleFileDrive>(path);
   pack.single_file = path.filename().string();
+  return pack;
+}
+
+MountedPack MountArchiveBytes(std::vector<std::uint8_t> bytes, std::string* error) {
+  ArchiveSource source;
+  source.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  MountedPack pack;
+  pack.drive = MountArchive(std::move(source), error);
   return pack;
 }
 
