@@ -153,6 +153,7 @@ TEST_F(PackDrive, NothingOutsideThePackIsReached) {
   Write(root_ / "pack" / "inside.ans", "inside");
   fs::create_symlink("inside.ans", root_ / "pack" / "ALIAS.ANS");
   ASSERT_EQ(::mkfifo((root_ / "pack" / "FIFO.ANS").c_str(), 0600), 0);
+  Write(root_ / "pack" / "ART\\..\\..\\secret.txt", "a name holding the drive's separator");
   Write(root_ / "pack" / "evil.zip", MakeArchive({{"../../ESCAPE.ANS", "x"},
                                                   {"/abs.ans", "y"},
                                                   {"ok/../../up.ans", "z"},
@@ -161,7 +162,7 @@ TEST_F(PackDrive, NothingOutsideThePackIsReached) {
   ASSERT_TRUE(pack.drive);
   using V = std::vector<std::string>;
   EXPECT_EQ(Names(*pack.drive, ""), (V{"ALIAS.ANS", "ART/", "evil.zip/", "inside.ans"}))
-      << "links out, a FIFO: left out; a link inside the pack: kept";
+      << "links out, a FIFO, a name with a '\\': left out; a link inside the pack: kept";
   EXPECT_EQ(Read(*pack.drive, "ALIAS.ANS"), "inside");
   EXPECT_EQ(Read(*pack.drive, "LINK.ANS").front(), '<');
   EXPECT_EQ(Read(*pack.drive, "UP\\secret.txt").front(), '<');

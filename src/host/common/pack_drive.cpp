@@ -88,7 +88,7 @@ DriveEntry EntryOf(std::string name, bool folder, std::uint64_t size, std::int64
 }
 
 // A folder on disk. Entries that are neither files nor folders (FIFOs, devices, sockets) are
-// left out, and so are links that lead outside the folder.
+// left out, and so are links that lead outside the folder and names the drive cannot spell.
 class FolderDrive final : public platform::Drive {
  public:
   explicit FolderDrive(fs::path root) : root_(std::move(root)) {}
@@ -111,7 +111,10 @@ class FolderDrive final : public platform::Drive {
       const bool folder_entry = S_ISDIR(st.st_mode);
       if (!folder_entry && !S_ISREG(st.st_mode)) continue;
       if (it->is_symlink(ec) && !Inside(it->path())) continue;
-      entries.push_back(EntryOf(it->path().filename().string(), folder_entry,
+      // A '\' is a separator on the drive: such a name would reach some other file, or none.
+      std::string name = it->path().filename().string();
+      if (name.find('\\') != std::string::npos) continue;
+      entries.push_back(EntryOf(std::move(name), folder_entry,
                                 static_cast<std::uint64_t>(st.st_size), st.st_mtime));
     }
     // The order of a folder on disk means nothing; the names' order is the same on every run.
