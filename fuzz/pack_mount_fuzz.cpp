@@ -4,7 +4,7 @@
 // written to a scratch folder (files, folders and links, any file of which may be an archive).
 // What must hold: no crash or hang, no entry read past kMaxPackEntryBytes, archives nested no
 // deeper than kMaxArchiveNesting, names that are plain names, and nothing from outside the pack
-// (a file beside the scratch folder holds a marker no read may ever return).
+// (no read may ever return the file beside the pack's root).
 #include <unistd.h>
 
 #include <cstddef>
@@ -43,6 +43,19 @@ const fs::path& Scratch() {
     }
   } cleanup;
   return scratch;
+}
+
+std::uint64_t Hash(const void* data, std::size_t size) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (std::size_t i = 0; i < size; ++i) {
+    hash = (hash ^ static_cast<const std::uint8_t*>(data)[i]) * 1099511628211ull;
+  }
+  return hash;
+}
+
+std::uint64_t OutsideHash() {
+  static const std::uint64_t hash = Hash(kOutsideMarker.data(), kOutsideMarker.size());
+  return hash;
 }
 
 // Reads an input's bytes in order; past the end, zeros.
@@ -144,8 +157,9 @@ struct Walk {
       bytes.insert(bytes.end(), block, block + n);
       FUZZ_CHECK(bytes.size() <= kMaxPackEntryBytes, "%s: read past the limit", path.c_str());
     }
-    const std::string_view read(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    FUZZ_CHECK(read.find(kOutsideMarker) == std::string_view::npos,
+    // Compared by hash: a comparison of the bytes would teach the fuzzer the marker, which it
+    // would then write into a file of the pack.
+    FUZZ_CHECK(Hash(bytes.data(), bytes.size()) != OutsideHash(),
                "%s: a file outside the pack read through it", path.c_str());
     // A second read from a seek gives the same bytes.
     if (bytes.size() > 1) {
