@@ -20,7 +20,9 @@
 #include "host/common/art_export.h"
 #include "host/common/export.h"
 #include "host/common/runtime.h"
+#include "host/common/pack_drive.h"
 #include "host/headless/headless_host.h"
+#include "packs/pack_browser.h"
 #include "platform/machine.h"
 #ifdef TARN_HOSTS_MODULE
 #include "host/hosts_module.h"
@@ -36,13 +38,15 @@
 namespace {
 
 constexpr const char* kSynopsis =
-    "usage: tarn [--terminal] [--scale MODE]\n"
-    "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS]\n"
+    "usage: tarn [--terminal] [--scale MODE] [PATH]\n"
+    "       tarn --headless --script FILE --out DIR [--audio FILE.wav] [--time-limit SECONDS] "
+    "[PATH]\n"
     "       tarn --export DIR [PATH]\n"
     "       tarn -h | --help | -V | --version\n";
 constexpr const char* kDetails =
     "\n"
-    "With no options the viewer opens in a window, or else in this terminal.\n"
+    "With no options the viewer opens in a window, or else in this terminal. With a PATH (a\n"
+    "folder, an archive or one art file) it browses that pack instead of its own.\n"
     "\n"
     "  --terminal             run in this terminal even when a display is there\n"
     "  --scale MODE           window scaling: sharp (default), integer or stretch\n"
@@ -66,6 +70,8 @@ constexpr const char* kDetails =
     "  5  a headless script can go no further (keys left unread while the program waits for\n"
     "     the mouse)\n"
     "  6  a headless run could not write a shot or its audio file in full\n"
+    "  7  PATH cannot be opened: it does not exist, cannot be read, holds nothing, or is a\n"
+    "     broken archive\n"
     "  128 + N  a headless run stopped by signal N (129 SIGHUP, 130 SIGINT, 143 SIGTERM)\n";
 
 constexpr const char* kVersion =
@@ -74,6 +80,9 @@ constexpr const char* kVersion =
     "Code: MIT License. The pack (art, texts, music): Creative Commons Attribution 4.0\n"
     "International License. Fonts, derived from Terminus Font: SIL Open Font License 1.1.\n"
     "Which files each covers, and their texts: share/doc/tarn/copyright.\n";
+
+// A pack that cannot be browsed.
+constexpr int kExitPack = 7;
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tarn: %s\n%s", why.c_str(), kSynopsis);
@@ -281,9 +290,10 @@ int main(int argc, char** argv) {
         return Usage("unknown option \"" + arg + "\"");
     }
   }
-  // Only the export takes a path: the art to write out.
+  // One path: the art to write out, or the pack to browse.
   const bool art_export = export_dir && optind + 1 == argc;
-  const int first_extra = optind + (art_export ? 1 : 0);
+  const bool browse = !export_dir && optind + 1 == argc;
+  const int first_extra = optind + (art_export || browse ? 1 : 0);
   if (first_extra < argc) {
     return Usage("unexpected argument \"" + std::string(argv[first_extra]) + "\"");
   }
@@ -351,21 +361,45 @@ int main(int argc, char** argv) {
         summary.files, export_dir->c_str(), summary.tunes);
     return 0;
   }
+  tarn::host::ProgramEntry program = RunViewer;
+  if (browse) {
+    const std::filesystem::path path = argv[optind];
+    std::string error;
+    tarn::host::MountedPack pack = tarn::host::MountPack(path, &error);
+    if (pack.drive == nullptr) {
+      std::fprintf(stderr, "tarn: %s\n", error.c_str());
+      return kExitPack;
+    }
+    const auto top = pack.drive->List("", &error);
+    if (!top || top->empty()) {
+      std::fprintf(stderr, "tarn: %s holds nothing to show\n", path.c_str());
+      return kExitPack;
+    }
+    host_options.drive = pack.drive;
+    const std::string title = path.filename().empty() ? path.parent_path().filename().string()
+                                                      : path.filename().string();
+    const bool single_file = !pack.single_file.empty();
+    program = [title, single_file](tarn::platform::Machine& pc) {
+      tarn::packs::BindPackBrowser(pc, title, single_file);
+      tarn::packs::PackBrowser();
+    };
+  }
   if (headless) {
     const tarn::content::ContentStore content;
     headless_options.mazovia_font = content.TextFont();
     headless_options.program_state = tarn::program::RecordsJson;
     headless_options.host = host_options;
-    return tarn::host::RunHeadless(headless_options, RunViewer);
+    if (browse) headless_options.program_state = tarn::packs::PackRecordsJson;
+    return tarn::host::RunHeadless(headless_options, program);
   }
 #ifdef TARN_HAVE_WINDOW
   if (!terminal) {
     window_options.host = host_options;
-    if (auto code = InWindow(RunViewer, window_options)) return *code;
+    if (auto code = InWindow(program, window_options)) return *code;
   }
 #endif
 #ifdef TARN_HAVE_TERMINAL
-  if (auto code = InTerminal(RunViewer, host_options)) return *code;
+  if (auto code = InTerminal(program, host_options)) return *code;
 #endif
   // A terminal turned down for its type, whatever its size, is named as the reason.
   const char* term = std::getenv("TERM");

@@ -1,0 +1,51 @@
+// The browser's records: what the menu lists of the folder it is in, and where it came from.
+// Namespace-level, as the built-in program's are; BindPackBrowser puts them back to their start.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/picture.h"
+#include "view/context.h"
+
+namespace tarn::packs {
+
+using program::DisplayMemory;
+using program::Pc;
+
+// The order the menu lists them in.
+enum class EntryKind : std::uint8_t { kFolder, kArt, kOther };
+
+struct PackEntry {
+  std::string name;
+  EntryKind kind = EntryKind::kOther;
+  std::uint64_t size = 0;
+  std::uint16_t dos_date = 0;
+  std::optional<formats::Sauce> sauce;
+};
+
+struct PackState {
+  std::string title;        // the pack's own name, for the menu's head line
+  bool singleFile = false;  // the pack is one file: the viewer, and out
+  std::string folder;       // the folder listed, "" for the pack's top
+  std::vector<PackEntry> entries;
+  std::string cover;  // FILE_ID.DIZ or the first .NFO of the folder, when it has one
+  std::size_t item = 0;        // the entry under the bar
+  std::size_t firstShown = 0;  // the entry on the first list row
+  std::string typed;           // the letters typed to find a name
+  std::uint64_t typedAt_ns = 0;
+  struct Parent {
+    std::string folder;
+    std::size_t item = 0, firstShown = 0;
+  };
+  std::vector<Parent> parents;  // the folders above, to go back to
+};
+
+extern PackState packState;
+
+// Mode 3 with the menu's font and colours, the screen cleared.
+void PrepareMenuScreen();
+
+}  // namespace tarn::packs

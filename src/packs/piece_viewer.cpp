@@ -1,0 +1,289 @@
+#include "packs/piece_viewer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "formats/readers.h"
+#include "packs/pack_records.h"
+#include "view/wrappers.h"
+
+namespace tarn::packs {
+namespace {
+
+using platform::DosFiles;
+namespace port = platform::vga_port;
+namespace crtc = platform::crtc;
+namespace attribute = platform::attribute;
+namespace sequencer = platform::sequencer;
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kKeyUp = 0x48, kKeyDown = 0x50, kKeyPgUp = 0x49, kKeyPgDn = 0x51,
+                       kKeyHome = 0x47, kKeyEnd = 0x4F, kKeyLeft = 0x4B, kKeyRight = 0x4D;
+constexpr std::uint32_t kDisplayCells = 32 * 1024 / 2;
+// Scan lines and pixels the picture moves in one frame of a smooth scroll.
+constexpr int kScrollLinesPerFrame = 4;
+constexpr int kPanPixelsPerFrame = 4;
+
+// The piece on screen and where it is scrolled to.
+struct Shown {
+  formats::Picture picture;
+  int columns = 80;       // the piece's columns kept in display memory
+  std::uint32_t pitch = 80;  // cells a row in display memory, even
+  int rows = 25;          // rows on screen
+  int height = 16;        // scan lines a row
+  int dots = 8;           // 8 or 9
+  int baseRow = 0;        // the piece's row at the start of display memory
+  int capacityRows = 0;   // piece rows display memory holds
+  int y = 0, x = 0;       // scan lines and pixels scrolled
+};
+Shown shown;
+
+void WriteCrtc(std::uint8_t index, std::uint8_t value) {
+  Pc().vga.Out8(port::kCrtcIndex, index);
+  Pc().vga.Out8(port::kCrtcData, value);
+}
+
+void WriteAttribute(std::uint8_t index, std::uint8_t value) {
+  auto& vga = Pc().vga;
+  vga.In8(port::kInputStatus1);
+  vga.Out8(port::kAttributeWrite, index | attribute::kPaletteAddressSource);
+  vga.Out8(port::kAttributeWrite, value);
+}
+
+void SetLetterWidth(int dots) {
+  auto& vga = Pc().vga;
+  shown.dots = dots;
+  vga.Out8(port::kMiscOutputWrite, dots == 9 ? 0x67 : 0x63);
+  vga.Out8(port::kSequencerIndex, sequencer::kClockingMode);
+  vga.Out8(port::kSequencerData, dots == 9 ? 0x00 : sequencer::kEightDots);
+  // Line graphics join the box characters across the ninth dot; iCE (blink off) kept.
+  WriteAttribute(attribute::kModeControl,
+                 static_cast<std::uint8_t>(attribute::kLineGraphics |
+                                           (shown.picture.ice ? 0 : attribute::kBlink)));
+}
+
+// Whole file through DOS; false with `error` when it cannot be read.
+bool ReadWhole(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+  auto& files = Pc().dos_files;
+  std::uint16_t handle = 0;
+  if (files.Open(path, handle) != DosFiles::Error::kNone) {
+    error = files.last_error();
+    return false;
+  }
+  std::uint32_t end = 0;
+  files.Seek(handle, 0, 2, end);
+  if (end > formats::kMaxFileBytes) {
+    files.Close(handle);
+    error = "it is larger than 16 MB";
+    return false;
+  }
+  std::uint32_t start = 0, read = 0;
+  files.Seek(handle, 0, 0, start);
+  bytes.resize(end);
+  const auto result = files.Read(handle, bytes.data(), end, read);
+  files.Close(handle);
+  if (result != DosFiles::Error::kNone) {
+    error = files.last_error();
+    return false;
+  }
+  bytes.resize(read);
+  return true;
+}
+
+// The rows of display memory from `baseRow` on, drawn from the piece.
+void DrawRows() {
+  std::uint8_t* memory = DisplayMemory();
+  const formats::Picture& p = shown.picture;
+  for (int r = 0; r < shown.capacityRows; ++r) {
+    std::uint8_t* cell = memory + static_cast<std::size_t>(r) * shown.pitch * 2;
+    const int row = shown.baseRow + r;
+    for (std::uint32_t c = 0; c < shown.pitch; ++c) {
+      const bool inside = row < p.height && static_cast<int>(c) < std::min(p.width, shown.columns);
+      const formats::Cell value = inside ? p.at(row, static_cast<int>(c)) : formats::Cell{0x20, 0};
+      *cell++ = value.character;
+      *cell++ = value.attribute;
+    }
+  }
+}
+
+int MaxY() {
+  return std::max(0, (shown.picture.height - shown.rows) * shown.height);
+}
+int MaxX() {
+  return std::max(0, (shown.columns - 80) * shown.dots);
+}
+
+// The registers for the scroll position, at the start of a retrace; rows come into display
+// memory as the piece scrolls past what it holds.
+void ShowPosition() {
+  const int top = shown.y / shown.height;
+  if (top < shown.baseRow || top + shown.rows + 1 > shown.baseRow + shown.capacityRows) {
+    const int spare = shown.capacityRows - shown.rows - 1;
+    shown.baseRow = std::max(0, top - spare / 2);
+    DrawRows();
+  }
+  const int shift = shown.x % shown.dots;
+  const auto start =
+      static_cast<std::uint16_t>((top - shown.baseRow) * static_cast<int>(shown.pitch) +
+                                 shown.x / shown.dots);
+  program::WaitRetraceStart(Pc());
+  program::SetDisplayStart(Pc(), start);
+  WriteCrtc(crtc::kPresetRowScan, static_cast<std::uint8_t>(shown.y % shown.height));
+  WriteAttribute(attribute::kPelPanning,
+                 static_cast<std::uint8_t>(shown.dots == 9 ? (shift == 0 ? 8 : shift - 1) : shift));
+}
+
+// Moves to (`y`, `x`) a few lines and pixels a frame.
+void ScrollTo(int y, int x) {
+  y = std::clamp(y, 0, MaxY());
+  x = std::clamp(x, 0, MaxX());
+  while (shown.y != y || shown.x != x) {
+    shown.y += std::clamp(y - shown.y, -kScrollLinesPerFrame, kScrollLinesPerFrame);
+    shown.x += std::clamp(x - shown.x, -kPanPixelsPerFrame, kPanPixelsPerFrame);
+    ShowPosition();
+    program::WaitFrame(Pc());
+  }
+}
+
+void JumpTo(int y, int x) {
+  shown.y = std::clamp(y, 0, MaxY());
+  shown.x = std::clamp(x, 0, MaxX());
+  ShowPosition();
+}
+
+// The piece's mode: its font (80 x 25, 28 or 50), letter spacing, iCE, palette, and a row pitch
+// as wide as the piece.
+void SetPieceMode() {
+  auto& pc = Pc();
+  const formats::Picture& p = shown.picture;
+  pc.video.SetMode3();
+  pc.video.SetCursorShape(0x20, 0);
+  if (p.font && p.font->height >= 1 && p.font->height <= 32) {
+    pc.video.LoadUserFontAndProgram(p.font->bitmaps, 256, 0, 0,
+                                    static_cast<unsigned>(p.font->height));
+  } else {
+    const int height = formats::RomFontHeight(p.font_name);
+    if (height == 8) pc.video.LoadRomFont(platform::VideoBios::RomFont::k8x8, 0);
+    if (height == 14) pc.video.LoadRomFont(platform::VideoBios::RomFont::k8x14, 0);
+  }
+  shown.rows = pc.video.rows();
+  shown.height = pc.video.character_height();
+  pc.video.SetBlink(p.ice ? 0 : 1);
+  if (p.palette) {
+    for (std::uint8_t k = 0; k < 16; ++k) {
+      const formats::Rgb c = (*p.palette)[k];
+      pc.video.SetDacRegister(pc.video.GetPaletteRegister(k), c.r >> 2, c.g >> 2, c.b >> 2);
+    }
+  }
+  // Wide pieces: as many columns as leave display memory a screenful and one row to scroll in.
+  const int most = static_cast<int>(kDisplayCells) / (shown.rows + 1) & ~1;
+  shown.columns = std::min(std::max(p.width, 80), most);
+  shown.pitch = static_cast<std::uint32_t>((shown.columns + 1) & ~1);
+  shown.capacityRows = static_cast<int>(kDisplayCells / shown.pitch);
+  WriteCrtc(crtc::kOffset, static_cast<std::uint8_t>(shown.pitch / 2));
+  SetLetterWidth(p.letter_width == 9 ? 9 : 8);
+  shown.baseRow = 0;
+  shown.y = shown.x = 0;
+  DrawRows();
+  ShowPosition();
+}
+
+void Viewer() {
+  auto& pc = Pc();
+  const int row_lines = shown.height;
+  for (;;) {
+    const std::uint16_t key = pc.keyboard.ReadKey();
+    const auto ch = static_cast<std::uint8_t>(key);
+    const auto scan = static_cast<std::uint8_t>(key >> 8);
+    if (ch == kEsc) return;
+    if (ch == 'l' || ch == 'L') {
+      SetLetterWidth(shown.dots == 9 ? 8 : 9);
+      JumpTo(shown.y, shown.x);
+      continue;
+    }
+    if (ch != 0 && ch != 0xE0) continue;
+    const int page = (shown.rows - 1) * row_lines;
+    switch (scan) {
+      case kKeyDown: ScrollTo(shown.y + row_lines, shown.x); break;
+      case kKeyUp: ScrollTo(shown.y - row_lines, shown.x); break;
+      case kKeyPgDn: JumpTo(shown.y + page, shown.x); break;
+      case kKeyPgUp: JumpTo(shown.y - page, shown.x); break;
+      case kKeyHome: JumpTo(0, shown.x); break;
+      case kKeyEnd: JumpTo(MaxY(), shown.x); break;
+      case kKeyRight: ScrollTo(shown.y, shown.x + 8 * shown.dots); break;
+      case kKeyLeft: ScrollTo(shown.y, shown.x - 8 * shown.dots); break;
+      default: break;
+    }
+  }
+}
+
+std::string NameOf(const std::string& path) {
+  const auto slash = path.rfind('\\');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string ViewerJson() {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "\"viewer\": {\"width\": %d, \"height\": %d, \"columns\": %d, \"pitch\": %u, "
+                "\"rows\": %d, \"row_lines\": %d, \"dots\": %d, \"ice\": %s, \"baseRow\": %d, "
+                "\"y\": %d, \"x\": %d}",
+                shown.picture.width, shown.picture.height, shown.columns, shown.pitch, shown.rows,
+                shown.height, shown.dots, shown.picture.ice ? "true" : "false", shown.baseRow,
+                shown.y, shown.x);
+  return text;
+}
+
+void MessageBox(const std::vector<std::string>& lines) {
+  auto& pc = Pc();
+  constexpr std::uint8_t kBoxAttribute = 0x4F;
+  std::size_t width = 0;
+  for (const std::string& line : lines) width = std::max(width, line.size());
+  width = std::min<std::size_t>(width + 4, 78);
+  const int left = static_cast<int>(80 - width) / 2;
+  const int top = std::max(0, 12 - static_cast<int>(lines.size() + 2) / 2);
+  pc.mouse.HidePointer();
+  for (int r = 0; r < static_cast<int>(lines.size()) + 2 && top + r < 25; ++r) {
+    std::uint8_t* cell = DisplayMemory() + ((top + r) * 80 + left) * 2;
+    const std::string text = r == 0 || r > static_cast<int>(lines.size()) ? "" : lines[r - 1];
+    for (std::size_t k = 0; k < width; ++k) {
+      const std::size_t at = k - 2;
+      *cell++ = k >= 2 && at < text.size() ? static_cast<std::uint8_t>(text[at]) : ' ';
+      *cell++ = kBoxAttribute;
+    }
+  }
+  pc.mouse.ShowPointer();
+  for (;;) {
+    if (pc.mouse.PressInfo(0).count != 0) break;
+    if (pc.keyboard.CheckKey()) {
+      pc.keyboard.ReadKey();
+      break;
+    }
+    program::WaitFrame(pc);
+  }
+  pc.mouse.HidePointer();
+}
+
+void ViewPiece(const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  formats::ReadResult read;
+  if (ReadWhole(path, bytes, error)) {
+    read = formats::ReadArt(NameOf(path), bytes);
+    error = read.error;
+  }
+  if (!read) {
+    PrepareMenuScreen();
+    MessageBox({NameOf(path) + " cannot be shown:", error.empty() ? "it is empty" : error});
+    return;
+  }
+  shown = Shown{};
+  shown.picture = std::move(*read.picture);
+  SetPieceMode();
+  Viewer();
+}
+
+}  // namespace tarn::packs
