@@ -1,11 +1,15 @@
 // What mounting a pack costs: a 10 MB pack of 200 files, as a folder and as a zip, mounted and
-// listed (what the menu waits for), and every entry read; and a 50 MB zip read whole, with the
-// process's peak RSS. The packs are made in a temporary folder from the shared art corpus, where
-// it is beside the project, topped up with generated art-like bytes.
+// listed (what the menu waits for), every entry read, and `tarn --headless PATH` run from exec
+// to its menu's first shot; and a 50 MB zip read whole, with the process's peak RSS. The packs are
+// made in a temporary folder from the shared art corpus, where it is beside the project, topped up
+// with generated art-like bytes.
 #include <archive.h>
 #include <archive_entry.h>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +101,7 @@ class BenchPack {
   BenchPack& operator=(const BenchPack&) = delete;
 
   fs::path Path(bool zip) const { return root_ / (zip ? "pack.zip" : "folder"); }
+  const fs::path& root() const { return root_; }
 
  private:
   fs::path root_;
@@ -143,6 +148,48 @@ void BM_ReadEveryEntry(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
 BENCHMARK(BM_ReadEveryEntry)->Arg(0)->Arg(1)->ArgName("zip")->Unit(benchmark::kMillisecond);
+
+// The program run headless on the pack, from exec until it has taken a shot of its menu (the
+// first time it waits for a key) and left at the end of its script: an upper bound on the time
+// to the menu, as it includes writing the shot and the process's end.
+void BM_ExecToMenu(benchmark::State& state) {
+  const BenchPack& pack = TenMegabytes();
+  const fs::path tarn = fs::path(TARN_BINARY_DIR) / "src" / "tarn";
+  const fs::path script = pack.root() / "menu.txt";
+  std::ofstream(script) << "idle\nshot menu\n";
+  const std::string out = (pack.root() / "shots").string();
+  const std::string path = pack.Path(state.range(0) == 1).string();
+  std::vector<std::string> args = {tarn.string(), "--headless", "--script", script.string(),
+                                   "--out",       out,          path};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // The run ends at its script's end, which it says on stderr.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  for (auto _ : state) {
+    fs::remove_all(out);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0) {
+      state.SkipWithError("cannot run tarn (build the tarn target in this build folder)");
+      break;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!fs::exists(fs::path(out) / "menu.txt")) {
+      state.SkipWithError("tarn took no shot of its menu");
+      break;
+    }
+  }
+  posix_spawn_file_actions_destroy(&quiet);
+}
+BENCHMARK(BM_ExecToMenu)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("zip")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A 50 MB zip (50 entries of 1 MB, stored so the archive is that large) mounted, listed and read
 // whole; the peak RSS is the whole process's, so it bounds what the mount held.
