@@ -12,6 +12,8 @@ import path from 'node:path';
 
 import puppeteer from 'puppeteer-core';
 
+import {checkPackPage} from './pack_page.mjs';
+
 const [siteArg, tarnExe] = process.argv.slice(2);
 if (!siteArg || !tarnExe) {
   console.error('usage: node browser_test.mjs SITE_DIR NATIVE_TARN');
@@ -225,6 +227,9 @@ try {
   check(fs.existsSync(file) && Buffer.compare(fs.readFileSync(file),
                                               fs.readFileSync(path.join(work, name))) === 0,
         `S downloads ${name} with the logo's bytes`);
+
+  await checkPackPage(
+      {browser, base, work, tarnExe, expectedDir, viewport: kViewport, check, waitForShot});
 } finally {
   await browser.close();
   server.close();
