@@ -502,6 +502,11 @@ bool HasArchiveExtension(std::string_view name) {
   return false;
 }
 
+std::string PackTitle(const fs::path& path) {
+  return path.filename().empty() ? path.parent_path().filename().string()
+                                 : path.filename().string();
+}
+
 MountedPack MountPack(const fs::path& path, std::string* error) {
   MountedPack pack;
   std::error_code ec;

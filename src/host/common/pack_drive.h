@@ -36,6 +36,9 @@ MountedPack MountPack(const std::filesystem::path& path, std::string* error);
 // drive, with `error` saying why, when the bytes are no archive tarn can read.
 MountedPack MountArchiveBytes(std::vector<std::uint8_t> bytes, std::string* error);
 
+// The name a pack goes by on its menu: its folder's or file's ("art/" is "art").
+std::string PackTitle(const std::filesystem::path& path);
+
 // Whether `name`'s extension is one an archive inside a pack is recognised by.
 bool HasArchiveExtension(std::string_view name);
 

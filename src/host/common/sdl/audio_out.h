@@ -28,6 +28,9 @@ class AudioOut {
   // The rate obtained, 0 when there is no output.
   std::uint32_t FinishOpen();
   void Start(platform::ModulePlayer* player);
+  // Takes the player away, waiting for a running callback, so its machine may go; Start gives
+  // the next one.
+  void Stop();
   // Closing waits for a running callback, so the player is free of it afterwards.
   void Close();
   // With no device, lets SDL's audio go, on a helper thread: it would otherwise keep a thread
