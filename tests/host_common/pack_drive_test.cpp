@@ -135,6 +135,30 @@ TEST_F(PackDrive, AnArchiveHeldInMemory) {
   }
 }
 
+TEST_F(PackDrive, EntriesReadInAnyOrderAndPastABrokenOne) {
+  std::string b;
+  for (int i = 0; b.size() < 20'000; ++i) b += std::to_string(i * 7919) + ' ';
+  std::string zip = MakeArchive({{"A.ANS", "a"}, {"B.ANS", b}, {"C.ANS", "c"}, {"D.ANS", "d"}});
+  const auto second = zip.find("PK\x03\x04", 1), third = zip.find("PK\x03\x04", second + 1);
+  ASSERT_NE(third, std::string::npos);
+  const std::string good = zip;
+  zip.replace((second + third) / 2, 16, 16, '\xff');  // B's deflated bytes
+  Write(root_ / "good.zip", good);
+  Write(root_ / "broken.zip", zip);
+  const MountedPack pack = MountPack(root_ / "good.zip", nullptr);
+  ASSERT_TRUE(pack.drive);
+  std::string read;
+  for (const char* name : {"C.ANS", "A.ANS", "D.ANS", "D.ANS", "B.ANS", "A.ANS"}) {
+    read += Read(*pack.drive, name).substr(0, 1);
+  }
+  EXPECT_EQ(read, "cadd0a");
+  const MountedPack broken = MountPack(root_ / "broken.zip", nullptr);
+  ASSERT_TRUE(broken.drive);
+  EXPECT_EQ(Read(*broken.drive, "B.ANS").front(), '<') << "B is broken";
+  EXPECT_EQ(Read(*broken.drive, "C.ANS"), "c") << "the entries after it still read";
+  EXPECT_EQ(Read(*broken.drive, "A.ANS"), "a");
+}
+
 TEST_F(PackDrive, OneFileIsADriveOfThatFileAlone) {
   Write(root_ / "pack" / "ONE.ANS", "one");
   Write(root_ / "pack" / "OTHER.ANS", "other");

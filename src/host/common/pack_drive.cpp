@@ -275,37 +275,44 @@ class ArchiveDrive final : public platform::Drive {
     return true;
   }
 
-  // The entry's bytes: the archive read again up to its header (the `header`th).
+  // The entry's bytes: the archive read up to its header (the `header`th). A pack's entries
+  // are mostly opened in the order it holds them (the menu reads each one's SAUCE), so the read
+  // goes on from the last entry opened when it lies before this one, rather than from the start.
   std::optional<std::vector<std::uint8_t>> ReadEntry(const DriveEntry& entry, std::size_t header,
                                                      std::string* error) const {
-    ArchiveReader reader;
-    if (!reader.Open(source_)) {
-      SetError(error, reader.Error());
-      return std::nullopt;
-    }
-    archive_entry* at = nullptr;
-    for (std::size_t index = 0;; ++index) {
-      const int status = archive_read_next_header(reader.a, &at);
-      if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-        SetError(error, entry.name + ": " + reader.Error());
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!cursor_ || next_header_ > header) {
+      cursor_ = std::make_unique<ArchiveReader>();
+      next_header_ = 0;
+      if (!cursor_->Open(source_)) {
+        SetError(error, cursor_->Error());
+        cursor_.reset();
         return std::nullopt;
       }
-      if (index == header) break;
+    }
+    ArchiveReader& reader = *cursor_;
+    // A failed read leaves the reader where nobody knows: the next one starts afresh.
+    auto fail = [&](std::string why) -> std::optional<std::vector<std::uint8_t>> {
+      SetError(error, entry.name + ": " + why);
+      cursor_.reset();
+      return std::nullopt;
+    };
+    archive_entry* at = nullptr;
+    for (;; ++next_header_) {
+      const int status = archive_read_next_header(reader.a, &at);
+      if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return fail(reader.Error());
+      if (next_header_ == header) break;
       archive_read_data_skip(reader.a);
     }
+    ++next_header_;
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[64 * 1024];
     for (;;) {
       const la_ssize_t n = archive_read_data(reader.a, block, sizeof block);
       if (n == 0) break;
-      if (n < 0) {
-        SetError(error, entry.name + ": " + reader.Error());
-        return std::nullopt;
-      }
+      if (n < 0) return fail(reader.Error());
       if (bytes.size() + static_cast<std::size_t>(n) > kMaxPackEntryBytes) {
-        SetError(error,
-                 entry.name + ": larger than " + std::to_string(kMaxPackEntryBytes >> 20) + " MB");
-        return std::nullopt;
+        return fail("larger than " + std::to_string(kMaxPackEntryBytes >> 20) + " MB");
       }
       bytes.insert(bytes.end(), block, block + n);
     }
@@ -314,6 +321,9 @@ class ArchiveDrive final : public platform::Drive {
 
   ArchiveSource source_;
   EntryTree tree_;
+  mutable std::mutex mutex_;
+  mutable std::unique_ptr<ArchiveReader> cursor_;
+  mutable std::size_t next_header_ = 0;  // the header the cursor reads next
 };
 
 // A pack of one file: its folder's only entry.
