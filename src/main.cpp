@@ -94,6 +94,16 @@ constexpr const char* kVersion =
 // A pack that cannot be browsed.
 constexpr int kExitPack = 7;
 
+// The pack browser on a mounted pack, named `title` on its menu.
+tarn::host::ProgramEntry PackBrowserFor(const tarn::host::MountedPack& pack,
+                                        const std::string& title) {
+  const bool single_file = !pack.single_file.empty();
+  return [title, single_file](tarn::platform::Machine& pc) {
+    tarn::packs::BindPackBrowser(pc, title, single_file);
+    tarn::packs::PackBrowser();
+  };
+}
+
 int Usage(const std::string& why) {
   std::fprintf(stderr, "tarn: %s\n%s", why.c_str(), kSynopsis);
   return tarn::host::kExitUsage;
@@ -414,13 +424,7 @@ int main(int argc, char** argv) {
       return kExitPack;
     }
     host_options.drive = pack.drive;
-    const std::string title =
-        path.filename().empty() ? path.parent_path().filename().string() : path.filename().string();
-    const bool single_file = !pack.single_file.empty();
-    program = [title, single_file](tarn::platform::Machine& pc) {
-      tarn::packs::BindPackBrowser(pc, title, single_file);
-      tarn::packs::PackBrowser();
-    };
+    program = PackBrowserFor(pack, tarn::host::PackTitle(path));
   }
   if (headless) {
     const tarn::content::ContentStore content;
@@ -453,6 +457,7 @@ int main(int argc, char** argv) {
     if (!scale) window_options.scale = settings.scale;
     window_options.fullscreen = fullscreen || settings.fullscreen;
     window_options.at_close = &settings;
+    window_options.pack_program = PackBrowserFor;
     if (auto code = InWindow(program, window_options)) {
       keep(settings);
       return *code;

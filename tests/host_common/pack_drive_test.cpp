@@ -120,6 +120,45 @@ TEST_F(PackDrive, ArchivesOfOtherFormatsAndTheirDates) {
   EXPECT_EQ((*entries)[0].size_bytes, 4u);
 }
 
+TEST_F(PackDrive, AnArchiveHeldInMemory) {
+  const std::string zip = MakeArchive({{"A.ANS", "a"}, {"in.zip", MakeArchive({{"B.ANS", "b"}})}});
+  std::string error;
+  const MountedPack pack =
+      MountArchiveBytes(std::vector<std::uint8_t>(zip.begin(), zip.end()), &error);
+  ASSERT_TRUE(pack.drive) << error;
+  EXPECT_EQ(Names(*pack.drive, ""), (std::vector<std::string>{"A.ANS", "in.zip/"}));
+  EXPECT_EQ(Read(*pack.drive, "in.zip\\b.ans"), "b");
+  for (const std::string bytes : {"", "PK\x03\x04 broken"}) {
+    EXPECT_FALSE(
+        MountArchiveBytes(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &error).drive);
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST_F(PackDrive, EntriesReadInAnyOrderAndPastABrokenOne) {
+  std::string b;
+  for (int i = 0; b.size() < 20'000; ++i) b += std::to_string(i * 7919) + ' ';
+  std::string zip = MakeArchive({{"A.ANS", "a"}, {"B.ANS", b}, {"C.ANS", "c"}, {"D.ANS", "d"}});
+  const auto second = zip.find("PK\x03\x04", 1), third = zip.find("PK\x03\x04", second + 1);
+  ASSERT_NE(third, std::string::npos);
+  const std::string good = zip;
+  zip.replace((second + third) / 2, 16, 16, '\xff');  // B's deflated bytes
+  Write(root_ / "good.zip", good);
+  Write(root_ / "broken.zip", zip);
+  const MountedPack pack = MountPack(root_ / "good.zip", nullptr);
+  ASSERT_TRUE(pack.drive);
+  std::string read;
+  for (const char* name : {"C.ANS", "A.ANS", "D.ANS", "D.ANS", "B.ANS", "A.ANS"}) {
+    read += Read(*pack.drive, name).substr(0, 1);
+  }
+  EXPECT_EQ(read, "cadd0a");
+  const MountedPack broken = MountPack(root_ / "broken.zip", nullptr);
+  ASSERT_TRUE(broken.drive);
+  EXPECT_EQ(Read(*broken.drive, "B.ANS").front(), '<') << "B is broken";
+  EXPECT_EQ(Read(*broken.drive, "C.ANS"), "c") << "the entries after it still read";
+  EXPECT_EQ(Read(*broken.drive, "A.ANS"), "a");
+}
+
 TEST_F(PackDrive, OneFileIsADriveOfThatFileAlone) {
   Write(root_ / "pack" / "ONE.ANS", "one");
   Write(root_ / "pack" / "OTHER.ANS", "other");
@@ -138,6 +177,7 @@ TEST_F(PackDrive, NothingOutsideThePackIsReached) {
   Write(root_ / "pack" / "inside.ans", "inside");
   fs::create_symlink("inside.ans", root_ / "pack" / "ALIAS.ANS");
   ASSERT_EQ(::mkfifo((root_ / "pack" / "FIFO.ANS").c_str(), 0600), 0);
+  Write(root_ / "pack" / "ART\\..\\..\\secret.txt", "a name holding the drive's separator");
   Write(root_ / "pack" / "evil.zip", MakeArchive({{"../../ESCAPE.ANS", "x"},
                                                   {"/abs.ans", "y"},
                                                   {"ok/../../up.ans", "z"},
@@ -146,7 +186,7 @@ TEST_F(PackDrive, NothingOutsideThePackIsReached) {
   ASSERT_TRUE(pack.drive);
   using V = std::vector<std::string>;
   EXPECT_EQ(Names(*pack.drive, ""), (V{"ALIAS.ANS", "ART/", "evil.zip/", "inside.ans"}))
-      << "links out, a FIFO: left out; a link inside the pack: kept";
+      << "links out, a FIFO, a name with a '\\': left out; a link inside the pack: kept";
   EXPECT_EQ(Read(*pack.drive, "ALIAS.ANS"), "inside");
   EXPECT_EQ(Read(*pack.drive, "LINK.ANS").front(), '<');
   EXPECT_EQ(Read(*pack.drive, "UP\\secret.txt").front(), '<');

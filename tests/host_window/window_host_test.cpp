@@ -10,8 +10,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "host/common/layout.h"
 #include "host/common/pacer.h"
@@ -369,6 +371,58 @@ TEST_F(WindowHostTest, MachineTimeNeverRunsAheadOfWallTime) {
   // limit, then run without sleeping. And the last frame may still be running when the clocks
   // are read.
   EXPECT_GE(wall_ns, machine_ns - Pacer::kMaxLag_ns - 15'000'000);
+}
+
+void PushDrop(const std::filesystem::path& path) {
+  SDL_Event e{};
+  e.type = SDL_DROPFILE;
+  e.drop.windowID = SDL_GetWindowID(TheWindow());
+  e.drop.file = SDL_strdup(path.c_str());
+  Push(e);
+}
+
+TEST_F(WindowHostTest, ADroppedPackRestartsTheMachineOnItsProgramAndABadOneIsSaid) {
+  std::filesystem::create_directories(dir_ / "pack");
+  std::ofstream(dir_ / "pack" / "LOGO.ANS") << "logo";
+  std::filesystem::create_directories(dir_ / "empty");
+  WindowOptions options;
+  std::string opened;
+  std::vector<std::string> listed;
+  options.pack_program = [&](const MountedPack& pack, const std::string& title) -> ProgramEntry {
+    opened = title;
+    return [&, pack](platform::Machine& pc) {
+      // The machine reads the dropped pack as its drive.
+      platform::DosFiles::FindData found;
+      listed.push_back(pc.dos_files.FindFirst("*.*", 0, found) == platform::DosFiles::Error::kNone
+                           ? found.name
+                           : "nothing on the machine's drive");
+      const auto entries = pack.drive->List("", nullptr);
+      for (const auto& entry : *entries) listed.push_back(entry.name);
+      pc.Exit(9);
+    };
+  };
+  std::vector<std::string> titles;
+  bool ended_on_its_own = false;
+  const auto code = RunWindow(
+      [&](platform::Machine& pc) {
+        for (const char* bad : {"missing", "empty"}) {
+          PushDrop(dir_ / bad);
+          program::WaitFrame(pc);
+          titles.push_back(SDL_GetWindowTitle(TheWindow()));
+        }
+        PushDrop(dir_ / "pack");
+        for (int i = 0; i < 100; ++i) program::WaitFrame(pc);
+        ended_on_its_own = true;  // the drop did not end it
+        pc.Exit(1);
+      },
+      options);
+  EXPECT_EQ(code, 9);
+  EXPECT_FALSE(ended_on_its_own);
+  EXPECT_EQ(opened, "pack");
+  EXPECT_EQ(listed, (std::vector<std::string>{"LOGO.ANS", "LOGO.ANS"}));
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_NE(titles[0].find("no such file or folder"), std::string::npos) << titles[0];
+  EXPECT_NE(titles[1].find("holds nothing to show"), std::string::npos) << titles[1];
 }
 
 }  // namespace

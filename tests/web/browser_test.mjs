@@ -14,6 +14,8 @@ import zlib from 'node:zlib';
 
 import puppeteer, {KnownDevices} from 'puppeteer-core';
 
+import {checkPackPage} from './pack_page.mjs';
+
 const [siteArg, tarnExe] = process.argv.slice(2);
 if (!siteArg || !tarnExe) {
   console.error('usage: node browser_test.mjs SITE_DIR NATIVE_TARN');
@@ -495,6 +497,8 @@ try {
   check(await waitForShot(page, 'title'), 'run again shows the title');
   await page.close();
 
+  await checkPackPage(
+      {browser, base, work, tarnExe, expectedDir, viewport: kViewport, check, waitForShot});
   await loadingChecks();
   await touchWalk();
 } finally {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/memory_drive.h"
+
 namespace tarn::host {
 namespace {
 
@@ -24,16 +26,6 @@ namespace fs = std::filesystem;
 using platform::DriveEntry;
 using platform::DriveFile;
 using platform::MemoryFile;
-
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// DOS looks names up in either case.
-bool SameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
 
 void SetError(std::string* error, std::string why) {
   if (error != nullptr) *error = std::move(why);
@@ -88,7 +80,7 @@ DriveEntry EntryOf(std::string name, bool folder, std::uint64_t size, std::int64
 }
 
 // A folder on disk. Entries that are neither files nor folders (FIFOs, devices, sockets) are
-// left out, and so are links that lead outside the folder.
+// left out, and so are links that lead outside the folder and names the drive cannot spell.
 class FolderDrive final : public platform::Drive {
  public:
   explicit FolderDrive(fs::path root) : root_(std::move(root)) {}
@@ -111,7 +103,10 @@ class FolderDrive final : public platform::Drive {
       const bool folder_entry = S_ISDIR(st.st_mode);
       if (!folder_entry && !S_ISREG(st.st_mode)) continue;
       if (it->is_symlink(ec) && !Inside(it->path())) continue;
-      entries.push_back(EntryOf(it->path().filename().string(), folder_entry,
+      // A '\' is a separator on the drive: such a name would reach some other file, or none.
+      std::string name = it->path().filename().string();
+      if (name.find('\\') != std::string::npos) continue;
+      entries.push_back(EntryOf(std::move(name), folder_entry,
                                 static_cast<std::uint64_t>(st.st_size), st.st_mtime));
     }
     // The order of a folder on disk means nothing; the names' order is the same on every run.
@@ -155,7 +150,7 @@ class FolderDrive final : public platform::Drive {
       } else {
         for (fs::directory_iterator it(at, ec); !ec && it != fs::directory_iterator();
              it.increment(ec)) {
-          if (SameName(it->path().filename().string(), part)) {
+          if (SameDosName(it->path().filename().string(), part)) {
             found = it->path();
             break;
           }
@@ -222,39 +217,23 @@ class ArchiveDrive final : public platform::Drive {
 
   std::optional<std::vector<DriveEntry>> List(std::string_view folder,
                                               std::string* error) const override {
-    const Node* node = Find(folder);
-    if (node == nullptr || !node->entry.is_folder) {
-      SetError(error, "no such folder: " + std::string(folder));
-      return std::nullopt;
-    }
-    std::vector<DriveEntry> entries;
-    for (const std::size_t child : node->children) entries.push_back(nodes_[child].entry);
-    return entries;
+    return tree_.List(folder, error);
   }
 
   std::unique_ptr<DriveFile> Open(std::string_view path, std::string* error) const override {
-    const Node* node = Find(path);
-    if (node == nullptr || node->entry.is_folder) {
+    std::size_t header = 0;
+    const DriveEntry* entry = tree_.Find(path, &header);
+    if (entry == nullptr || entry->is_folder) {
       SetError(error, "no such file: " + std::string(path));
       return nullptr;
     }
-    auto bytes = ReadEntry(*node, error);
+    auto bytes = ReadEntry(*entry, header, error);
     if (!bytes) return nullptr;
     return std::make_unique<MemoryFile>(std::move(*bytes));
   }
 
  private:
-  struct Node {
-    DriveEntry entry;
-    std::size_t header = 0;  // the entry's place among the archive's headers
-    std::vector<std::size_t> children;
-  };
-
-  explicit ArchiveDrive(ArchiveSource source) : source_(std::move(source)) {
-    Node root;
-    root.entry.is_folder = true;
-    nodes_.push_back(root);
-  }
+  explicit ArchiveDrive(ArchiveSource source) : source_(std::move(source)) {}
 
   bool Index(std::string* error) {
     ArchiveReader reader;
@@ -275,9 +254,11 @@ class ArchiveDrive final : public platform::Drive {
       if (name == nullptr) name = archive_entry_pathname_utf8(header);
       const auto type = archive_entry_filetype(header);
       if (name != nullptr && (type == AE_IFREG || type == AE_IFDIR)) {
-        Add(name, type == AE_IFDIR,
-            archive_entry_size_is_set(header) ? archive_entry_size(header) : 0,
-            archive_entry_mtime(header), index);
+        const la_int64_t size = archive_entry_size_is_set(header) ? archive_entry_size(header) : 0;
+        // Names that climb out are left out: nothing is written anyway, but a name must mean
+        // a place inside the pack.
+        tree_.Add(name, type == AE_IFDIR, size < 0 ? 0 : static_cast<std::uint64_t>(size),
+                  archive_entry_mtime(header), index);
       }
       ++index;
       archive_read_data_skip(reader.a);
@@ -294,88 +275,44 @@ class ArchiveDrive final : public platform::Drive {
     return true;
   }
 
-  // Places an entry in the tree, making the folders of its path as needed. Names that climb
-  // out of the archive (an absolute path, ".." above its root) are left out: nothing is written
-  // anyway, but a name must mean a place inside the pack.
-  void Add(std::string_view name, bool folder, std::int64_t size, std::int64_t mtime,
-           std::size_t header) {
-    std::string path(name);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.empty() && path.front() == '/') return;
-    const auto parts = platform::SplitDrivePath(path);
-    if (!parts || parts->empty()) return;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < parts->size(); ++i) {
-      const bool last = i + 1 == parts->size();
-      const std::size_t child = Child(at, (*parts)[i]);
-      if (child != kNone) {
-        if (last && !folder && !nodes_[child].entry.is_folder) return;  // a second copy
-        at = child;
-        continue;
-      }
-      Node node;
-      if (last) {
-        node.entry =
-            EntryOf((*parts)[i], folder, size < 0 ? 0 : static_cast<std::uint64_t>(size), mtime);
-        node.header = header;
-      } else {
-        node.entry = EntryOf((*parts)[i], true, 0, mtime);
-      }
-      nodes_.push_back(std::move(node));
-      nodes_[at].children.push_back(nodes_.size() - 1);
-      at = nodes_.size() - 1;
-    }
-  }
-
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  std::size_t Child(std::size_t parent, std::string_view name) const {
-    for (const std::size_t child : nodes_[parent].children) {
-      if (SameName(nodes_[child].entry.name, name)) return child;
-    }
-    return kNone;
-  }
-
-  const Node* Find(std::string_view path) const {
-    const auto parts = platform::SplitDrivePath(path);
-    if (!parts) return nullptr;
-    std::size_t at = 0;
-    for (const std::string& part : *parts) {
-      at = Child(at, part);
-      if (at == kNone) return nullptr;
-    }
-    return &nodes_[at];
-  }
-
-  std::optional<std::vector<std::uint8_t>> ReadEntry(const Node& node, std::string* error) const {
-    ArchiveReader reader;
-    if (!reader.Open(source_)) {
-      SetError(error, reader.Error());
-      return std::nullopt;
-    }
-    archive_entry* header = nullptr;
-    for (std::size_t index = 0;; ++index) {
-      const int status = archive_read_next_header(reader.a, &header);
-      if (status != ARCHIVE_OK && status != ARCHIVE_WARN) {
-        SetError(error, node.entry.name + ": " + reader.Error());
+  // The entry's bytes: the archive read up to its header (the `header`th). A pack's entries
+  // are mostly opened in the order it holds them (the menu reads each one's SAUCE), so the read
+  // goes on from the last entry opened when it lies before this one, rather than from the start.
+  std::optional<std::vector<std::uint8_t>> ReadEntry(const DriveEntry& entry, std::size_t header,
+                                                     std::string* error) const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!cursor_ || next_header_ > header) {
+      cursor_ = std::make_unique<ArchiveReader>();
+      next_header_ = 0;
+      if (!cursor_->Open(source_)) {
+        SetError(error, cursor_->Error());
+        cursor_.reset();
         return std::nullopt;
       }
-      if (index == node.header) break;
+    }
+    ArchiveReader& reader = *cursor_;
+    // A failed read leaves the reader where nobody knows: the next one starts afresh.
+    auto fail = [&](std::string why) -> std::optional<std::vector<std::uint8_t>> {
+      SetError(error, entry.name + ": " + why);
+      cursor_.reset();
+      return std::nullopt;
+    };
+    archive_entry* at = nullptr;
+    for (;; ++next_header_) {
+      const int status = archive_read_next_header(reader.a, &at);
+      if (status != ARCHIVE_OK && status != ARCHIVE_WARN) return fail(reader.Error());
+      if (next_header_ == header) break;
       archive_read_data_skip(reader.a);
     }
+    ++next_header_;
     std::vector<std::uint8_t> bytes;
     std::uint8_t block[64 * 1024];
     for (;;) {
       const la_ssize_t n = archive_read_data(reader.a, block, sizeof block);
       if (n == 0) break;
-      if (n < 0) {
-        SetError(error, node.entry.name + ": " + reader.Error());
-        return std::nullopt;
-      }
+      if (n < 0) return fail(reader.Error());
       if (bytes.size() + static_cast<std::size_t>(n) > kMaxPackEntryBytes) {
-        SetError(error, node.entry.name + ": larger than " +
-                            std::to_string(kMaxPackEntryBytes >> 20) + " MB");
-        return std::nullopt;
+        return fail("larger than " + std::to_string(kMaxPackEntryBytes >> 20) + " MB");
       }
       bytes.insert(bytes.end(), block, block + n);
     }
@@ -383,7 +320,10 @@ class ArchiveDrive final : public platform::Drive {
   }
 
   ArchiveSource source_;
-  std::vector<Node> nodes_;
+  EntryTree tree_;
+  mutable std::mutex mutex_;
+  mutable std::unique_ptr<ArchiveReader> cursor_;
+  mutable std::size_t next_header_ = 0;  // the header the cursor reads next
 };
 
 // A pack of one file: its folder's only entry.
@@ -411,7 +351,7 @@ class SingleFileDrive final : public platform::Drive {
 
   std::unique_ptr<DriveFile> Open(std::string_view path, std::string* error) const override {
     const auto parts = platform::SplitDrivePath(path);
-    if (!parts || parts->size() != 1 || !SameName((*parts)[0], name_)) {
+    if (!parts || parts->size() != 1 || !SameDosName((*parts)[0], name_)) {
       SetError(error, "no such file: " + std::string(path));
       return nullptr;
     }
@@ -551,6 +491,13 @@ class NestingDrive final : public platform::Drive {
   mutable std::map<std::string, std::string> failed_;
 };
 
+// An archive as the pack's drive: its archives inside list as folders, one level down already.
+std::shared_ptr<const platform::Drive> MountArchive(ArchiveSource source, std::string* error) {
+  auto archive = ArchiveDrive::Mount(std::move(source), error);
+  if (!archive) return nullptr;
+  return std::make_shared<NestingDrive>(std::move(archive), 1);
+}
+
 }  // namespace
 
 bool HasArchiveExtension(std::string_view name) {
@@ -558,11 +505,16 @@ bool HasArchiveExtension(std::string_view name) {
       ".zip", ".lha",  ".lzh", ".rar",    ".7z",      ".arj",    ".tar",
       ".tgz", ".tbz2", ".txz", ".tar.gz", ".tar.bz2", ".tar.xz", ".tar.zst"};
   for (const std::string_view ext : kExtensions) {
-    if (name.size() > ext.size() && SameName(name.substr(name.size() - ext.size()), ext)) {
+    if (name.size() > ext.size() && SameDosName(name.substr(name.size() - ext.size()), ext)) {
       return true;
     }
   }
   return false;
+}
+
+std::string PackTitle(const fs::path& path) {
+  return path.filename().empty() ? path.parent_path().filename().string()
+                                 : path.filename().string();
 }
 
 MountedPack MountPack(const fs::path& path, std::string* error) {
@@ -593,16 +545,20 @@ MountedPack MountPack(const fs::path& path, std::string* error) {
     ArchiveSource source;
     source.file = path;
     std::string why;
-    auto archive = ArchiveDrive::Mount(std::move(source), &why);
-    if (!archive) {
-      SetError(error, path.string() + ": " + why);
-      return pack;
-    }
-    pack.drive = std::make_shared<NestingDrive>(std::move(archive), 1);
+    pack.drive = MountArchive(std::move(source), &why);
+    if (!pack.drive) SetError(error, path.string() + ": " + why);
     return pack;
   }
   pack.drive = std::make_shared<SingleFileDrive>(path);
   pack.single_file = path.filename().string();
+  return pack;
+}
+
+MountedPack MountArchiveBytes(std::vector<std::uint8_t> bytes, std::string* error) {
+  ArchiveSource source;
+  source.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  MountedPack pack;
+  pack.drive = MountArchive(std::move(source), error);
   return pack;
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos/drive.h"
 
@@ -30,6 +31,13 @@ struct MountedPack {
 // The drive for `path`; no drive, with `error` saying why, when it does not exist, cannot be
 // read, or is a broken archive.
 MountedPack MountPack(const std::filesystem::path& path, std::string* error);
+
+// The drive of an archive held in memory (a pack that arrived as bytes, not as a file); no
+// drive, with `error` saying why, when the bytes are no archive tarn can read.
+MountedPack MountArchiveBytes(std::vector<std::uint8_t> bytes, std::string* error);
+
+// The name a pack goes by on its menu: its folder's or file's ("art/" is "art").
+std::string PackTitle(const std::filesystem::path& path);
 
 // Whether `name`'s extension is one an archive inside a pack is recognised by.
 bool HasArchiveExtension(std::string_view name);

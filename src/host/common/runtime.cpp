@@ -2,7 +2,9 @@
 
 #include <csignal>
 
+#ifndef __EMSCRIPTEN__
 #include "host/common/png.h"
+#endif
 
 namespace tarn::host {
 
@@ -14,10 +16,13 @@ platform::MachineOptions HostMachineOptions(const HostOptions& options,
   machine.write_fallback_dir = options.save_fallback_dir;
   machine.audio_rate_hz = audio_rate_hz;
   machine.drive = options.drive;
+#ifndef __EMSCRIPTEN__
+  // The page's build has no zlib: there a picture the program saves is refused, and said so.
   machine.encode_picture = [](std::span<const std::uint32_t> pixels, int width, int height,
                               std::vector<std::uint8_t>& file) {
     return EncodePng(pixels, width, height, file);
   };
+#endif
   machine.environment = platform::MakeDosEnvironment(options.variables, audio_rate_hz != 0);
   return machine;
 }

@@ -18,7 +18,9 @@
 #include "host/common/notices.h"
 #include "host/common/pacer.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_pack.h"
 #include "host/web/web_touch.h"
+#include "platform/dos/dos.h"
 #include "platform/extender/module_player.h"
 #include "platform/machine.h"
 #include "platform/vga/timing.h"
@@ -66,6 +68,8 @@ class WebLink final : public platform::HostLink {
   void Detach() { pc_ = nullptr; }
 
   void OnFrame(const platform::Picture& picture, bool changed) override {
+    // A pack given to the page: the program ends here, and the page opens the pack.
+    if (WebPackWaiting()) throw platform::ProcessExit{0};
     const std::uint64_t retrace_ns = Pacer::FrameRetraceNs(*pc_);
     if (!decoder_warm_ && pc_->clock.now_ns() > retrace_ns + kWarmUpWorth_ns) {
       // The machine is far ahead of its frames: it is reading a tune from its disk. The
@@ -373,7 +377,14 @@ int RunWeb(const ProgramEntry& program, const HostOptions& host_options) {
   emscripten_html5_remove_all_event_listeners();
   g_player = nullptr;
   link.Detach();
-  tarn_web_end_screen(EndScreenHtml(pc).c_str(), code);
+  if (WebPackWaiting()) {
+    // The page goes on with the pack: the next run makes its own sound.
+    EM_ASM({
+      if (window.tarn.stopAudio) window.tarn.stopAudio();
+    });
+  } else {
+    tarn_web_end_screen(EndScreenHtml(pc).c_str(), code);
+  }
   return code;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/common/ansi_screen.h"
@@ -30,6 +31,7 @@
 #include "host/window/keymap.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
+#include "platform/dos/dos.h"
 #include "platform/extender/dos_environment.h"
 #include "platform/vga/picture.h"
 #include "platform/vga/timing.h"
@@ -64,12 +66,13 @@ struct StartupTrace {
 class WindowLink final : public platform::HostLink {
  public:
   WindowLink(SDL_Window* window, Presenter& presenter, ScaleMode scale,
-             std::function<std::filesystem::path()> save_fallback_dir)
+             std::function<std::filesystem::path()> save_fallback_dir, PackProgram pack_program)
       : window_(window),
         presenter_(presenter),
         scale_(scale),
         events_(window),
-        save_fallback_dir_(std::move(save_fallback_dir)) {
+        save_fallback_dir_(std::move(save_fallback_dir)),
+        pack_program_(std::move(pack_program)) {
     UpdateWindowRect();
     mouse_inside_ = SDL_GetMouseFocus() == window_;
     SDL_GetMouseState(&mouse_x_, &mouse_y_);
@@ -106,6 +109,8 @@ class WindowLink final : public platform::HostLink {
       SDL_SetWindowTitle(window_, "tarn");
       events_.Touched();
     }
+    // A pack dropped on the window: this program ends here, and the window opens the pack.
+    if (dropped_ && !quit_) throw platform::ProcessExit{0};
     if (quit_ || stop()) {
       quit_ = true;
       // The program's own way out (end screen, music stopped), then exit code 0.
@@ -151,6 +156,11 @@ class WindowLink final : public platform::HostLink {
     Notice(ReportFileWritten(name, ok));
   }
 
+  // The pack a drop brought, taken by the run that opens it.
+  std::optional<std::pair<MountedPack, std::string>> TakeDroppedPack() {
+    return std::exchange(dropped_, std::nullopt);
+  }
+
  private:
   void Pump(const platform::Picture& picture) {
     SDL_Event e;
@@ -189,6 +199,10 @@ class WindowLink final : public platform::HostLink {
         case SDL_MOUSEWHEEL:
           OnWheel(e.wheel);
           break;
+        case SDL_DROPFILE:
+          OnDrop(e.drop.file);
+          SDL_free(e.drop.file);
+          break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
           MovePointer(e.button.x, e.button.y);
@@ -202,6 +216,33 @@ class WindowLink final : public platform::HostLink {
           break;
       }
     }
+  }
+
+  // The first of a drop's files opens; a pack that cannot be opened is said in the title bar
+  // and on stderr, and the program goes on.
+  void OnDrop(const char* file) {
+    if (file == nullptr || dropped_) return;
+    const std::filesystem::path path = file;
+    std::string error;
+    MountedPack pack;
+    if (!pack_program_) {
+      error = "this window opens no packs";
+    } else {
+      pack = MountPack(path, &error);
+      if (pack.drive) {
+        const auto top = pack.drive->List("", &error);
+        if (!top || top->empty()) {
+          error = path.string() + " holds nothing to show";
+          pack.drive = nullptr;
+        }
+      }
+    }
+    if (!pack.drive) {
+      std::fprintf(stderr, "tarn: %s\n", error.c_str());
+      Notice(error);
+      return;
+    }
+    dropped_.emplace(std::move(pack), PackTitle(path));
   }
 
   void OnWindowEvent(const SDL_WindowEvent& e) {
@@ -405,6 +446,8 @@ class WindowLink final : public platform::HostLink {
   bool whole_ = true;  // the next present draws every pixel
   bool presented_once_ = false;
   bool quit_ = false;
+  PackProgram pack_program_;
+  std::optional<std::pair<MountedPack, std::string>> dropped_;
 };
 
 // With no display SDL falls back to drivers that draw nowhere; a window there is nobody's, so
@@ -437,6 +480,12 @@ bool TraceStartupWanted() {
   return value != nullptr && *value != '\0' && std::strcmp(value, "0") != 0;
 }
 
+// Takes the machine's player from the audio callback before the machine goes, as each run ends.
+struct StopAudioFirst {
+  AudioOut& audio;
+  ~StopAudioFirst() { audio.Stop(); }
+};
+
 int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options,
                 SDL_Window* window, Presenter& presenter, AudioOut& audio, StartupTrace trace) {
   const std::uint32_t rate_hz = audio.FinishOpen();
@@ -445,26 +494,37 @@ int RunInWindow(const ProgramEntry& program, const WindowOptions& window_options
 
   // A stop cuts the frame's sleep short.
   StopSignals signals(/*interrupt_calls=*/true);
-  WindowLink link(window, presenter, window_options.scale, window_options.host.save_fallback_dir);
-  platform::Machine pc(link, HostMachineOptions(window_options.host, rate_hz));
-  CloseAudioFirst close_audio{audio};
-  trace.machine_ns = WallNs();
-  audio.SetVolume(window_options.host.volume_percent);
-  audio.Start(&pc.player);
-  link.Attach(pc, trace);
-  const int code = RunToExit(pc, program);
-  if (window_options.at_close != nullptr) {
-    window_options.at_close->scale = link.scale();
-    window_options.at_close->fullscreen =
-        (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-        SDL_WINDOW_FULLSCREEN_DESKTOP;
+  ProgramEntry running = program;
+  HostOptions host = window_options.host;
+  audio.SetVolume(host.volume_percent);
+  // A pack dropped on the window restarts it on a new machine with the pack as its drive.
+  for (;;) {
+    WindowLink link(window, presenter, window_options.scale, host.save_fallback_dir,
+                    window_options.pack_program);
+    platform::Machine pc(link, HostMachineOptions(host, rate_hz));
+    const StopAudioFirst stop_audio{audio};
+    trace.machine_ns = WallNs();
+    audio.Start(&pc.player);
+    link.Attach(pc, trace);
+    const int code = RunToExit(pc, running);
+    if (auto dropped = link.TakeDroppedPack()) {
+      host.drive = dropped->first.drive;
+      running = window_options.pack_program(dropped->first, dropped->second);
+      continue;
+    }
+    if (window_options.at_close != nullptr) {
+      window_options.at_close->scale = link.scale();
+      window_options.at_close->fullscreen =
+          (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+          SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    // DOS left the end screen on the display; leave it in the terminal the window came from.
+    if (::isatty(STDOUT_FILENO)) {
+      std::fputs(AnsiScreen(pc, ColourModeFromEnvironment()).c_str(), stdout);
+      std::fflush(stdout);
+    }
+    return code;
   }
-  // DOS left the end screen on the display; leave it in the terminal the window came from.
-  if (::isatty(STDOUT_FILENO)) {
-    std::fputs(AnsiScreen(pc, ColourModeFromEnvironment()).c_str(), stdout);
-    std::fflush(stdout);
-  }
-  return code;
 }
 
 }  // namespace

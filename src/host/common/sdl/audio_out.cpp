@@ -57,6 +57,12 @@ void AudioOut::Start(platform::ModulePlayer* player) {
   if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
 }
 
+void AudioOut::Stop() {
+  if (device_ != 0) SDL_LockAudioDevice(device_);
+  player_.store(nullptr);
+  if (device_ != 0) SDL_UnlockAudioDevice(device_);
+}
+
 void AudioOut::CloseUnused() {
   FinishOpen();
   if (device_ != 0 || !subsystem_) return;

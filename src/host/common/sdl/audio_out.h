@@ -32,6 +32,9 @@ class AudioOut {
   void SetVolume(int percent) { volume_percent_.store(percent); }
   // Mixed samples made `percent` as loud; 100 leaves them as they are.
   static void ApplyVolume(std::int16_t* samples, std::size_t count, int percent);
+  // Takes the player away, waiting for a running callback, so its machine may go; Start gives
+  // the next one.
+  void Stop();
   // Closing waits for a running callback, so the player is free of it afterwards.
   void Close();
   // With no device, lets SDL's audio go, on a helper thread: it would otherwise keep a thread
