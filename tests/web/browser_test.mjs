@@ -200,6 +200,135 @@ async function waitForShot(p, name, timeout = 20000) {
   }
 }
 
+// In the page: RGB pixels of two RGBA images that differ.
+function countDiffering(a, b) {
+  if (a.length !== b.length) return Infinity;
+  let differ = 0;
+  for (let i = 0; i < a.length; i += 4) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++differ;
+  }
+  return differ;
+}
+
+// In the page: the 640 x 400 RGBA picture `src` as the window's scaler draws it on an area of
+// areaW x areaH in `mode` (0 sharp, 1 integer, 2 stretch), black around it; written apart from
+// the page's shader, from the window's rules.
+function scaleReference(src, areaW, areaH, mode) {
+  const width = 640, height = 400;
+  let w = areaW, h = areaH;
+  if (w * 3 > h * 4) w = Math.floor((h * 4) / 3); else h = Math.floor((w * 3) / 4);
+  if (mode === 1) {
+    const x = Math.min(Math.floor(areaW / width), Math.floor((Math.floor(areaH / height) * 3200 + 3 * width) / (6 * width)));
+    const y = Math.min(Math.floor(areaH / height), Math.floor((6 * width * x + 1600) / 3200));
+    if (x >= 1 && y >= 1) [w, h] = [width * x, height * y];
+  }
+  const left = Math.floor((areaW - w) / 2), top = Math.floor((areaH - h) / 2);
+  const factor = Math.max(1, Math.min(Math.floor(w / width), Math.floor(h / height)));
+  // Per output pixel: [first source pixel, second, weight of the second in 256ths].
+  const taps = (size, out) => {
+    const stage = size * factor, list = [];
+    for (let i = 0; i < out; ++i) {
+      if (mode !== 0 || stage === out) {
+        const step = Math.floor((size * 65536) / out);
+        const a = Math.min(Math.floor((Math.floor(step / 2) + i * step) / 65536), size - 1);
+        list.push([a, a, 0]);
+        continue;
+      }
+      const step = Math.floor((stage * 65536) / out);
+      const at = Math.floor(step / 2) + i * step - 32768;
+      const first = Math.min(Math.max(Math.floor(at / 65536), 0), stage - 1);
+      const a = Math.floor(first / factor), b = Math.floor(Math.min(first + 1, stage - 1) / factor);
+      const weight = at < 0 || a === b ? 0 : Math.floor((at % 65536) / 256);
+      list.push([a, weight ? b : a, weight]);
+    }
+    return list;
+  };
+  const across = taps(width, w), down = taps(height, h);
+  const out = new Uint8ClampedArray(areaW * areaH * 4);
+  for (let i = 3; i < out.length; i += 4) out[i] = 255;
+  const mix = (p, q, weight) => ((p * (256 - weight) + q * weight) >> 8);
+  for (let y = 0; y < h; ++y) {
+    const [ra, rb, wy] = down[y];
+    for (let x = 0; x < w; ++x) {
+      const [ca, cb, wx] = across[x];
+      const o = ((top + y) * areaW + left + x) * 4;
+      for (let k = 0; k < 3; ++k) {
+        const upper = mix(src[(ra * width + ca) * 4 + k], src[(ra * width + cb) * 4 + k], wx);
+        const lower = mix(src[(rb * width + ca) * 4 + k], src[(rb * width + cb) * 4 + k], wx);
+        out[o + k] = mix(upper, lower, wy);
+      }
+    }
+  }
+  return out;
+}
+
+// The canvas as shown in each scaling mode (Ctrl+F6 steps through them, from sharp) against
+// the window's rules applied to the expected picture.
+async function checkScaling(p, size) {
+  await p.setViewport(size);
+  for (const [mode, name] of ['sharp', 'integer', 'stretch'].entries()) {
+    const ok = await p.waitForFunction((m) => {
+      const t = window.tarn;
+      const shown = t.readCanvas();
+      if (!shown) return false;
+      const want = scaleReference(t.expected.data, shown.width, shown.height, m);
+      t.lastDiffer = countDiffering(shown.data, want);
+      return t.lastDiffer === 0;
+    }, {timeout: 5000, polling: 100}, mode).then(() => true, () => false);
+    const differ = await p.evaluate(() => window.tarn.lastDiffer);
+    check(ok, `the canvas at ${size.width} x ${size.height} scaled ${name} is the window's` +
+          (ok ? '' : ` (${differ} pixels differ)`));
+    await p.keyboard.down('Control');
+    await p.keyboard.press('F6');
+    await p.keyboard.up('Control');
+  }
+}
+
+
+// The page drawing with WebGL2 (asked for even where the browser has it only in software, as
+// here without a GPU, where the page would choose the 2-D canvas): the picture the same as the
+// headless host's, each scaling mode the window's scaler's picture, and a lost context coming
+// back with the picture.
+async function webglPass() {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(
+      `window.countDiffering = ${countDiffering}; window.scaleReference = ${scaleReference};`);
+  page.on('pageerror', (e) => check(false, `no error in the WebGL page (${e.message || e})`));
+  await page.setViewport(kViewport);
+  await page.goto(`${base}?canvas=webgl`);
+  await page.waitForFunction(() => window.tarn && window.tarn.readPicture, {timeout: 20000});
+  check(await page.evaluate(() => !!window.tarn.webgl), 'the page draws with WebGL2 when asked');
+  const titled = (timeout = 20000) => page.waitForFunction(async (u) => {
+    const t = window.tarn;
+    if (!t || !t.frames) return false;
+    if (!t.expected || t.expected.url !== u) {
+      const img = new Image();
+      img.src = u;
+      await img.decode();
+      const c = document.createElement('canvas');
+      [c.width, c.height] = [640, 400];
+      c.getContext('2d').drawImage(img, 0, 0);
+      t.expected = {url: u, data: c.getContext('2d').getImageData(0, 0, 640, 400).data};
+    }
+    const picture = t.readPicture();
+    return picture !== null && countDiffering(picture.data, t.expected.data) === 0;
+  }, {timeout, polling: 50}, `${base}expected/title.png`).then(() => true, () => false);
+  check(await titled(), 'with WebGL2 the title is the headless host\'s picture');
+  // At 1024 x 768 sharp blends from 1 x; at 1600 x 1200 from 2 x.
+  await checkScaling(page, kViewport);
+  await checkScaling(page, {width: 1600, height: 1200});
+  await page.setViewport(kViewport);
+  await page.evaluate(() => {
+    const lose = window.tarn.webgl.gl.getExtension('WEBGL_lose_context');
+    lose.loseContext();
+    setTimeout(() => lose.restoreContext(), 200);
+  });
+  await new Promise((r) => setTimeout(r, 100));
+  check(await page.evaluate(() => window.tarn.webgl.lost), 'the page knows its WebGL context is lost');
+  check(await titled(), 'the title is drawn again once the context is back');
+  await page.close();
+}
+
 // The loading line over a slow link, and the messages when the page cannot load.
 async function loadingChecks() {
   const page = await browser.newPage();
@@ -499,6 +628,7 @@ try {
 
   await checkPackPage(
       {browser, base, work, tarnExe, expectedDir, viewport: kViewport, check, waitForShot});
+  await webglPass();
   await loadingChecks();
   await touchWalk();
 } finally {

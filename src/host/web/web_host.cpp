@@ -29,7 +29,7 @@
 extern "C" {
 std::uint32_t tarn_web_audio_rate();
 void tarn_web_present(const std::uint32_t* pixels, int frame_w, int frame_h, int x, int y, int w,
-                      int h, int stage_w, int stage_h, int mode);
+                      int h, int stage_w, int stage_h, int mode, int fresh);
 void tarn_web_resize(int* css_w, int* css_h, int* device_w, int* device_h);
 void tarn_web_download_file(const char* path, const char* name);
 void tarn_web_screenshot();
@@ -93,7 +93,7 @@ class WebLink final : public platform::HostLink {
       width_ = picture.width;
       if (relayout_) Relayout();
       shown_ = &picture;
-      Present();
+      Present(changed || !presented_);
     }
     const bool hide = pc_->mouse.pointer_shown();
     if (hide != pointer_hidden_) {
@@ -215,12 +215,14 @@ class WebLink final : public platform::HostLink {
     drawn_ = false;
   }
 
-  void Present() {
+  // `fresh`: the picture changed since the last call; a new layout alone draws the same.
+  void Present(bool fresh) {
     const Rect& r = device_picture_;
     const Size stage = SharpStage({r.w, r.h}, width_);
     tarn_web_present(shown_->pixels.data(), width_, platform::Picture::kHeight, r.x, r.y, r.w, r.h,
-                     stage.w, stage.h, static_cast<int>(scale_));
+                     stage.w, stage.h, static_cast<int>(scale_), fresh ? 1 : 0);
     drawn_ = true;
+    presented_ = true;
   }
 
   platform::Machine* pc_ = nullptr;
@@ -231,6 +233,7 @@ class WebLink final : public platform::HostLink {
   int width_ = platform::Picture::kNarrowWidth;
   std::int64_t last_yield_ns_ = 0;
   bool drawn_ = false;
+  bool presented_ = false;
   bool relayout_ = false;
   bool pointer_hidden_ = false;
   bool decoder_warm_ = false;
@@ -343,6 +346,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_mix(std::int16_t* out, int frames)
   } else if (frames > 0) {
     std::memset(out, 0, static_cast<std::size_t>(frames) * 4);
   }
+}
+
+// Called by the page when it must draw the picture again (its WebGL context came back).
+extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_redraw() {
+  tarn::host::g_link.Resized();
 }
 
 namespace tarn::host {

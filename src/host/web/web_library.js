@@ -2,6 +2,7 @@
 // Everything the page and the browser test look at lives on window.tarn.
 mergeInto(LibraryManager.library, {
   $tarnPage__postset: 'tarnPage.init();',
+  $tarnPage__deps: ['$tarnGl'],
   $tarnPage: {
     // The first frame: the loading line gives way to the picture.
     started: function() {
@@ -18,6 +19,17 @@ mergeInto(LibraryManager.library, {
       t.frameCtx = t.frame.getContext('2d');
       t.image = t.frameCtx.createImageData(640, 400);
       t.stage = document.createElement('canvas');
+      // WebGL where the browser has it (web_gl.js); otherwise the 2-D canvas below.
+      t.webgl = tarnGl.create(t.canvas);
+      // The picture (1:1) and the canvas as shown, as ImageData: for PNGs and the browser test.
+      t.readPicture = function() {
+        if (t.webgl) return tarnGl.picture(t.webgl);
+        return t.frameCtx.getImageData(0, 0, t.frame.width, 400);
+      };
+      t.readCanvas = function() {
+        if (t.webgl) return tarnGl.canvas(t.webgl);
+        return t.canvas.getContext('2d').getImageData(0, 0, t.canvas.width, t.canvas.height);
+      };
       t.frames = 0;
       t.downloads = [];
       t.drawnMs = [];
@@ -182,14 +194,18 @@ mergeInto(LibraryManager.library, {
   },
 
   // Scaling modes as in the window: 0 sharp, 1 integer, 2 stretch.
-  tarn_web_present: function(pixels, frameW, frameH, x, y, w, h, stageW, stageH, mode) {
+  // `fresh`: the pixels changed since the last call.
+  tarn_web_present: function(pixels, frameW, frameH, x, y, w, h, stageW, stageH, mode, fresh) {
     var t = window.tarn;
+    if (t.frames === 0) tarnPage.started();
+    // When each of the first frames was drawn, for the start-up measurement.
+    if (t.frames++ < 64) t.drawnMs.push(performance.now());
+    if (t.webgl) return tarnGl.present(t.webgl, pixels, frameW, x, y, w, h, stageW, mode, fresh);
     if (t.frame.width !== frameW || t.frame.height !== frameH) {
       t.frame.width = frameW;
       t.frame.height = frameH;
       t.image = t.frameCtx.createImageData(frameW, frameH);
     }
-    if (t.frames === 0) tarnPage.started();
     var src = HEAPU8.subarray(pixels, pixels + frameW * frameH * 4);
     var dst = t.image.data;
     // 0x00RRGGBB words, little-endian: B G R 0.
@@ -216,8 +232,6 @@ mergeInto(LibraryManager.library, {
     }
     ctx.imageSmoothingEnabled = mode === 0 && (w !== stageW || h !== stageH);
     ctx.drawImage(source, x, y, w, h);
-    // When each of the first frames was drawn, for the start-up measurement.
-    if (t.frames++ < 64) t.drawnMs.push(performance.now());
   },
 
   tarn_web_pointer_hidden: function(hidden) {
@@ -236,7 +250,14 @@ mergeInto(LibraryManager.library, {
     var two = function(n) { return (n < 10 ? '0' : '') + n; };
     var name = 'tarn-' + d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) +
         '-' + two(d.getHours()) + two(d.getMinutes()) + two(d.getSeconds()) + '.png';
-    window.tarn.frame.toBlob(function(blob) {
+    var t = window.tarn;
+    if (t.webgl) {
+      var picture = t.readPicture();
+      if (!picture) return;
+      t.frame.width = picture.width;
+      t.frameCtx.putImageData(picture, 0, 0);
+    }
+    t.frame.toBlob(function(blob) {
       if (blob) tarnPage.download(blob, name);
       ccall('tarn_web_file_saved', null, ['string', 'number'], [name, blob ? 1 : 0]);
     }, 'image/png');
