@@ -100,6 +100,10 @@ void WriteZip(const fs::path& path,
 class PackBrowserTest : public ::testing::Test {
  protected:
   PackBrowserTest() : dir_("packs") { fs::create_directories(dir_ / "out"); }
+  // The packs are made of the shared corpus's art, which lies beside the project's folder.
+  void SetUp() override {
+    if (!fs::exists(kCorpus / "MANIFEST.tsv")) GTEST_SKIP() << "needs the shared corpus";
+  }
 
   // Runs the browser over `pack` with `script`; the exit code.
   int Run(const fs::path& pack, const std::string& script) {
