@@ -34,9 +34,10 @@ void CheckEvent(const InputEvent& event) {
   }
   const auto& mouse = std::get<host::MouseEvent>(event);
   using Kind = host::MouseEvent::Kind;
-  FUZZ_CHECK(
-      mouse.kind == Kind::kMove || mouse.kind == Kind::kPress || mouse.kind == Kind::kRelease,
-      "mouse kind %d", static_cast<int>(mouse.kind));
+  FUZZ_CHECK(mouse.kind == Kind::kMove || mouse.kind == Kind::kPress ||
+                 mouse.kind == Kind::kRelease || mouse.kind == Kind::kWheelUp ||
+                 mouse.kind == Kind::kWheelDown,
+             "mouse kind %d", static_cast<int>(mouse.kind));
   FUZZ_CHECK(mouse.button >= -1 && mouse.button <= 2, "button %d", mouse.button);
   FUZZ_CHECK(mouse.kind != Kind::kPress || mouse.button >= 0, "press of no button");
   FUZZ_CHECK(mouse.column >= 0 && mouse.row >= 0, "cell %d,%d", mouse.column, mouse.row);

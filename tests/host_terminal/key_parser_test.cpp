@@ -31,7 +31,7 @@ std::string Describe(const InputEvent& e) {
            (k->mods.ctrl ? "+C" : "") + (k->mods.alt ? "+A" : "");
   }
   const auto& m = std::get<MouseEvent>(e);
-  static constexpr const char* kKinds[] = {"move", "press", "release"};
+  static constexpr const char* kKinds[] = {"move", "press", "release", "wheel up", "wheel down"};
   return std::string(kKinds[static_cast<int>(m.kind)]) + " b" + std::to_string(m.button) + " " +
          std::to_string(m.column) + "," + std::to_string(m.row);
 }
@@ -163,7 +163,11 @@ TEST(TerminalKeys, MouseReportsGiveCellsAndDriverButtons) {
        "\x1b[<35;10;5M\x1b[<32;11;5M",
        {move(9, 4), move(10, 4)}},
       {"sgr with ctrl held", "\x1b[<16;3;4M", {press(0, 2, 3)}},
-      {"wheel ignored", "\x1b[<64;3;4M\x1b[<65;3;4M", {}},
+      {"the wheel's notches, up and down; sideways and wheel releases dropped",
+       "\x1b[<64;3;4M\x1b[<65;3;4M\x1b[<66;3;4M\x1b[<67;3;4M\x1b[<64;3;4m\x1b[M\x60\x23\x24",
+       {MouseEvent{MouseEvent::Kind::kWheelUp, -1, 2, 3},
+        MouseEvent{MouseEvent::Kind::kWheelDown, -1, 2, 3},
+        MouseEvent{MouseEvent::Kind::kWheelUp, -1, 2, 3}}},
       {"x10 press and release",
        "\x1b[M\x20\x2a\x25\x1b[M\x23\x2a\x25",
        {press(0, 9, 4), release(0, 9, 4)}},

@@ -116,6 +116,24 @@ TEST_F(TerminalHostTest, KeysTakeTheViewerFromTheTitleToTheEndScreen) {
   EXPECT_EQ(after.c_oflag, before.c_oflag);
 }
 
+// The wheel's notches are Up and Down keystrokes, as in the window: two notches down and Enter on
+// the main menu open its third entry, the logo chooser.
+TEST_F(TerminalHostTest, TheWheelTurnsAsUpAndDown) {
+  Pty pty(80, 25);
+  ASSERT_TRUE(pty.ok());
+  const pid_t pid = Start(pty);
+  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
+  pty.Type(" ");
+  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  pty.Type("\x1b[<65;40;3M");
+  pty.Type("\x1b[<65;40;3M");
+  pty.Type("\r");
+  EXPECT_TRUE(WaitForText(pty, "ACID")) << screen_.Text();
+  kill(pid, SIGTERM);
+  const int status = testing::WaitDraining(pid, pty, output_, 20);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+}
+
 // Below 80 x 25 the cells would be drawn over the last row and column: one line asks for room
 // until the terminal grows, then the whole screen comes back.
 TEST_F(TerminalHostTest, ATerminalTooSmallIsAskedToGrowThenRedrawn) {

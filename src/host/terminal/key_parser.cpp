@@ -184,16 +184,19 @@ int DriverButton(int terminal_button) {
   }
 }
 
-// A mouse report's button byte and cell (1-based) as an event, or nothing for the wheel.
+// A mouse report's button byte and cell (1-based) as an event, or nothing for what tarn does
+// not use (the wheel's sideways notches, the release some terminals send for a wheel notch).
 std::optional<MouseEvent> MouseFrom(int cb, int x, int y, bool release) {
-  if (cb & 64) return std::nullopt;  // wheel
+  const int low = cb & 3;
+  if ((cb & 64) && (release || low > 1)) return std::nullopt;
   MouseEvent e;
   // Reports of cell 0 or below come from a terminal out of its coordinate range (X10 bytes
   // under 33, an SGR 0): the nearest cell.
   e.column = std::max(x - 1, 0);
   e.row = std::max(y - 1, 0);
-  const int low = cb & 3;
-  if (cb & 32) {
+  if (cb & 64) {
+    e.kind = low == 0 ? MouseEvent::Kind::kWheelUp : MouseEvent::Kind::kWheelDown;
+  } else if (cb & 32) {
     e.kind = MouseEvent::Kind::kMove;
   } else if (release || low == 3) {
     e.kind = MouseEvent::Kind::kRelease;

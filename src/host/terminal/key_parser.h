@@ -24,7 +24,8 @@ struct KeyEvent {
 };
 
 struct MouseEvent {
-  enum class Kind : std::uint8_t { kMove, kPress, kRelease };
+  // The wheel's notches come as kWheelUp and kWheelDown, at the cell the pointer is on.
+  enum class Kind : std::uint8_t { kMove, kPress, kRelease, kWheelUp, kWheelDown };
   Kind kind = Kind::kMove;
   int button = -1;  // the driver's numbering: 0 left, 1 right, 2 middle; -1 for none
   int column = 0;   // terminal cell, 0-based

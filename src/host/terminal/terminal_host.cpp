@@ -116,6 +116,11 @@ class TerminalLink final : public platform::HostLink {
       } else if (const auto* mouse = std::get_if<MouseEvent>(&event)) {
         pc_->mouse.HostMoveTo(mouse->column * 8, mouse->row * 8);
         if (mouse->kind == MouseEvent::Kind::kMove) continue;
+        if (mouse->kind == MouseEvent::Kind::kWheelUp ||
+            mouse->kind == MouseEvent::Kind::kWheelDown) {
+          wheel_.Turn(mouse->kind == MouseEvent::Kind::kWheelUp ? 1 : -1, pc_->keyboard);
+          continue;
+        }
         const bool pressed = mouse->kind == MouseEvent::Kind::kPress;
         if (!ButtonReaches(pressed, mouse->column < kScreenColumns && mouse->row < kScreenRows)) {
           continue;
@@ -202,6 +207,7 @@ class TerminalLink final : public platform::HostLink {
   AnsiWriter writer_;
   TerminalInputParser parser_;
   std::vector<InputEvent> events_;
+  WheelKeys wheel_;
   std::unique_ptr<CellGrid> shown_ = std::make_unique<CellGrid>();
   std::unique_ptr<CellGrid> next_ = std::make_unique<CellGrid>();
   std::string out_;
