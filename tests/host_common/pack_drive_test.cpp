@@ -3,8 +3,6 @@
 // naming the broken piece).
 #include "host/common/pack_drive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,36 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "support/archive_writer.h"
+
 namespace tarn::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An archive in `format` ("zip", "7zip", "ustar") of (name, bytes) pairs; a name ending in '/'
-// is a folder.
-std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& entries,
-                        const char* format = "zip") {
-  std::vector<char> buffer(1 << 20);
-  std::size_t used = 0;
-  archive* a = archive_write_new();
-  archive_write_set_format_by_name(a, format);
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const auto& [name, bytes] : entries) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    const bool folder = name.back() == '/';
-    archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, folder ? 0 : static_cast<la_int64_t>(bytes.size()));
-    archive_entry_set_mtime(e, 820'454'400, 0);
-    archive_write_header(a, e);
-    if (!folder) archive_write_data(a, bytes.data(), bytes.size());
-    archive_entry_free(e);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  return std::string(buffer.data(), used);
-}
+using tarn::testing::MakeArchive;
 
 class PackDrive : public ::testing::Test {
  protected:
@@ -216,22 +191,7 @@ TEST_F(PackDrive, BrokenPacksAndEntriesSayWhatIsWrong) {
 
 TEST_F(PackDrive, AnEntryLargerThanTheLimitIsRefused) {
   const std::string big(kMaxPackEntryBytes + 1, '\0');
-  std::vector<char> buffer(1 << 20);
-  std::size_t used = 0;
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  archive_entry* e = archive_entry_new();
-  archive_entry_set_pathname(e, "BOMB.ANS");
-  archive_entry_set_filetype(e, AE_IFREG);
-  archive_entry_set_perm(e, 0644);
-  archive_entry_set_size(e, static_cast<la_int64_t>(big.size()));
-  archive_write_header(a, e);
-  archive_write_data(a, big.data(), big.size());
-  archive_entry_free(e);
-  archive_write_close(a);
-  archive_write_free(a);
-  Write(root_ / "bomb.zip", std::string(buffer.data(), used));
+  Write(root_ / "bomb.zip", MakeArchive({{"BOMB.ANS", big}}));
   const MountedPack pack = MountPack(root_ / "bomb.zip", nullptr);
   ASSERT_TRUE(pack.drive);
   std::string error;

@@ -2,8 +2,6 @@
 // same as a zip, one file; the menu's rows, pieces in their modes, a broken entry, bad paths.
 #include "packs/pack_browser.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include "host/headless/headless_host.h"
 #include "host_common/png_reader.h"
 #include "platform_extender/test_modules.h"
+#include "support/archive_writer.h"
 #include "support/temp_dir.h"
 
 namespace tarn::testing {
@@ -75,26 +74,7 @@ void WriteFolder(const fs::path& root) {
 
 void WriteZip(const fs::path& path,
               const std::vector<std::pair<std::string, std::string>>& files = PackFiles()) {
-  std::vector<char> buffer(4 << 20);
-  std::size_t used = 0;
-  archive* a = archive_write_new();
-  archive_write_set_format_zip(a);
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const auto& [name, bytes] : files) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, name.c_str());
-    const bool folder = name.back() == '/';
-    archive_entry_set_filetype(e, folder ? AE_IFDIR : AE_IFREG);
-    archive_entry_set_perm(e, 0644);
-    archive_entry_set_size(e, folder ? 0 : static_cast<la_int64_t>(bytes.size()));
-    archive_entry_set_mtime(e, 820'454'400, 0);
-    archive_write_header(a, e);
-    if (!folder) archive_write_data(a, bytes.data(), bytes.size());
-    archive_entry_free(e);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  std::ofstream(path, std::ios::binary) << std::string(buffer.data(), used);
+  std::ofstream(path, std::ios::binary) << MakeArchive(files);
 }
 
 class PackBrowserTest : public ::testing::Test {

@@ -19,19 +19,6 @@ namespace crtc = platform::crtc;
 namespace attribute = platform::attribute;
 namespace sequencer = platform::sequencer;
 
-// The waits and the start-address write a program makes, by the adapter's own ports.
-void WaitFrame(platform::Machine& pc) {
-  pc.vga.ReadStatusUntil(platform::input_status::kVerticalRetrace, false);
-  pc.vga.ReadStatusUntil(platform::input_status::kVerticalRetrace, true);
-}
-
-void SetDisplayStart(platform::Machine& pc, std::uint16_t cells) {
-  pc.vga.Out8(port::kCrtcIndex, crtc::kStartHigh);
-  pc.vga.Out8(port::kCrtcData, static_cast<std::uint8_t>(cells >> 8));
-  pc.vga.Out8(port::kCrtcIndex, crtc::kStartLow);
-  pc.vga.Out8(port::kCrtcData, static_cast<std::uint8_t>(cells));
-}
-
 class AdapterTest : public PcTest {
  protected:
   AdapterTest() { pc.video.SetCursorShape(0x20, 0); }  // no cursor on cell 0
@@ -60,7 +47,7 @@ class AdapterTest : public PcTest {
     pc.vga.memory()[static_cast<std::size_t>(cell) * 2 + 1] = attr;
   }
   void Frames(int n) {
-    for (int i = 0; i < n; ++i) WaitFrame(pc);
+    for (int i = 0; i < n; ++i) NextRetrace();
   }
   // The colour an attribute colour shows as, worked out by hand from the registers: palette
   // register, then the DAC.
@@ -117,7 +104,7 @@ TEST_F(AdapterTest, TheFlipFlopAlternatesIndexAndDataAndAStatusReadResetsIt) {
   EXPECT_EQ(pc.vga.attribute_register(attribute::kOverscan), 0x05);
   // A wait for the retrace is status reads too.
   pc.vga.Out8(port::kAttributeWrite, 0x20 | 0x02);
-  WaitFrame(pc);
+  NextRetrace();
   pc.vga.Out8(port::kAttributeWrite, 0x20 | 0x11);
   pc.vga.Out8(port::kAttributeWrite, 0x06);
   EXPECT_EQ(pc.vga.attribute_palette(2), 0x02);
@@ -401,7 +388,7 @@ TEST_F(AdapterTest, WideScreensPanByCellsAndPixels) {
   for (const Case& c : cases) {
     WriteSequencer(sequencer::kClockingMode, c.nine_dots ? 0x00 : 0x01);
     WriteAttribute(attribute::kPelPanning, c.pel);
-    SetDisplayStart(pc, c.start);
+    WriteStartAddress(c.start);
     Frames(2);
     const int dots = c.nine_dots ? 9 : 8;
     // Row 1 (lines 16-31) shows memory row 1 from first_column on.
@@ -556,7 +543,7 @@ TEST_F(AdapterTest, PicturesToLookAt) {
       Put(col + 1 + static_cast<int>(i), static_cast<std::uint8_t>(n[i]), 0x2F);
     }
   }
-  SetDisplayStart(pc, 40);
+  WriteStartAddress(40);
   WriteAttribute(attribute::kPelPanning, 3);
   Frames(2);
   Keep("look-wide-panned");
