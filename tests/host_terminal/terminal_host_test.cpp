@@ -66,6 +66,13 @@ class TerminalHostTest : public ::testing::Test {
     return false;
   }
 
+  // The title, then a key to the main menu.
+  bool ReachMainMenu(const Pty& pty) {
+    if (!WaitForText(pty, "an art pack by Vorlanks")) return false;
+    pty.Type(" ");
+    return WaitForText(pty, "Introduction");
+  }
+
   // After the run: the run's output ends with the terminal given back, then the end screen.
   void ExpectEndScreenAfterRestore() {
     const auto leave = output_.rfind(kLeaveScreen);
@@ -91,9 +98,7 @@ TEST_F(TerminalHostTest, KeysTakeTheViewerFromTheTitleToTheEndScreen) {
   termios before{};
   tcgetattr(pty.slave, &before);
   const pid_t pid = Start(pty);
-  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
-  pty.Type(" ");
-  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  ASSERT_TRUE(ReachMainMenu(pty)) << screen_.Text();
   // The menu's labels in the TextFont come through Mazovia.
   EXPECT_NE(screen_.Text().find("Wstępniak"), std::string::npos) << screen_.Text();
   // In a document, where any other key would only lead back to the menu, Ctrl+C (a byte in raw
@@ -122,9 +127,7 @@ TEST_F(TerminalHostTest, TheWheelTurnsAsUpAndDown) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
   const pid_t pid = Start(pty);
-  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
-  pty.Type(" ");
-  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  ASSERT_TRUE(ReachMainMenu(pty)) << screen_.Text();
   pty.Type("\x1b[<65;40;3M");
   pty.Type("\x1b[<65;40;3M");
   pty.Type("\r");
@@ -181,9 +184,7 @@ TEST_F(TerminalHostTest, MouseClickOnExitEndsTheProgram) {
   Pty pty(80, 25);
   ASSERT_TRUE(pty.ok());
   const pid_t pid = Start(pty);
-  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
-  pty.Type(" ");
-  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  ASSERT_TRUE(ReachMainMenu(pty)) << screen_.Text();
   pty.Type("\x1b[<35;75;23M");  // the pointer onto EXIT!, then a click there
   pty.Type("\x1b[<0;75;23M");
   pty.Type("\x1b[<0;75;23m");
@@ -199,9 +200,7 @@ TEST_F(TerminalHostTest, ClicksPastThePictureAreDropped) {
   Pty pty(100, 30);
   ASSERT_TRUE(pty.ok());
   const pid_t pid = Start(pty);
-  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
-  pty.Type(" ");
-  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  ASSERT_TRUE(ReachMainMenu(pty)) << screen_.Text();
   // One at a time: the driver keeps the last press's place.
   for (const char* cell : {"74;30", "72;27", "100;30"}) {
     pty.Type(std::string("\x1b[<35;") + cell + "M");
@@ -395,9 +394,7 @@ TEST_F(TerminalHostTest, ASaveThatFailsSaysSo) {
     dup2(fd, STDERR_FILENO);
     return RunViewerHere();
   });
-  ASSERT_TRUE(WaitForText(pty, "an art pack by Vorlanks")) << screen_.Text();
-  pty.Type(" ");
-  ASSERT_TRUE(WaitForText(pty, "Introduction")) << screen_.Text();
+  ASSERT_TRUE(ReachMainMenu(pty)) << screen_.Text();
   pty.Type("\x1b[B\x1b[B\r");
   ASSERT_TRUE(WaitForText(pty, "KOT")) << screen_.Text();
   pty.Type("\r");
