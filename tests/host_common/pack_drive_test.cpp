@@ -189,6 +189,35 @@ TEST_F(PackDrive, BrokenPacksAndEntriesSayWhatIsWrong) {
   EXPECT_EQ(Read(*pack.drive, "good.ans"), "good") << "and the pack goes on";
 }
 
+// Archives inside archives open as folders only so deep; deeper, an archive is a file again.
+TEST_F(PackDrive, ArchivesNestOnlySoDeep) {
+  std::string inner = MakeArchive({{"DEEP.ANS", "deep"}});
+  for (int level = kMaxArchiveNesting; level >= 1; --level) {
+    inner = MakeArchive({{"L" + std::to_string(level) + ".zip", inner}});
+  }
+  Write(root_ / "pack" / "L0.zip", inner);
+  const MountedPack pack = MountPack(root_ / "pack", nullptr);
+  ASSERT_TRUE(pack.drive);
+  std::string path = "L0.zip";
+  for (int level = 1; level < kMaxArchiveNesting; ++level) {
+    path += "\\L" + std::to_string(level) + ".zip";
+    EXPECT_EQ(Names(*pack.drive, path).size(), 1u) << path;
+  }
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names(*pack.drive, path), (V{"L" + std::to_string(kMaxArchiveNesting) + ".zip"}))
+      << "the archive at the limit lists as a file, not a folder";
+}
+
+// An archive of more entries than a pack may hold is refused whole, with a word on why.
+TEST_F(PackDrive, AnArchiveOfTooManyEntriesIsRefused) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (std::size_t i = 0; i <= kMaxArchiveEntries; ++i) entries.push_back({std::to_string(i), ""});
+  Write(root_ / "many.zip", MakeArchive(entries));
+  std::string error;
+  EXPECT_FALSE(MountPack(root_ / "many.zip", &error).drive);
+  EXPECT_NE(error.find("more than 100000 entries"), std::string::npos) << error;
+}
+
 TEST_F(PackDrive, AnEntryLargerThanTheLimitIsRefused) {
   const std::string big(kMaxPackEntryBytes + 1, '\0');
   Write(root_ / "bomb.zip", MakeArchive({{"BOMB.ANS", big}}));

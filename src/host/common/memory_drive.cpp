@@ -16,6 +16,12 @@ void SetError(std::string* error, std::string why) {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+std::string DosKey(std::string_view name) {
+  std::string key(name);
+  std::transform(key.begin(), key.end(), key.begin(), Upper);
+  return key;
+}
+
 }  // namespace
 
 bool SameDosName(std::string_view a, std::string_view b) {
@@ -52,16 +58,17 @@ void EntryTree::Add(std::string_view name, bool folder, std::uint64_t size, std:
     platform::ToDosDateTime(mtime, node.entry.dos_date, node.entry.dos_time);
     if (last) node.file = file;
     nodes_.push_back(std::move(node));
-    nodes_[at].children.push_back(nodes_.size() - 1);
-    at = nodes_.size() - 1;
+    const std::size_t added = nodes_.size() - 1;
+    nodes_[at].children.push_back(added);
+    nodes_[at].by_name.emplace(DosKey((*parts)[i]), added);
+    at = added;
   }
 }
 
 std::size_t EntryTree::Child(std::size_t parent, std::string_view name) const {
-  for (const std::size_t child : nodes_[parent].children) {
-    if (SameDosName(nodes_[child].entry.name, name)) return child;
-  }
-  return kNone;
+  const auto& by_name = nodes_[parent].by_name;
+  const auto found = by_name.find(DosKey(name));
+  return found == by_name.end() ? kNone : found->second;
 }
 
 const platform::DriveEntry* EntryTree::Find(std::string_view path, std::size_t* file) const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/drive.h"
@@ -36,7 +37,10 @@ class EntryTree {
   struct Node {
     platform::DriveEntry entry;
     std::size_t file = 0;
-    std::vector<std::size_t> children;
+    std::vector<std::size_t> children;  // in the pack's order, for listing
+    // The children by their names in capitals, as DOS finds them: an archive's folder may hold
+    // thousands, and every name added is looked up first.
+    std::unordered_map<std::string, std::size_t> by_name;
   };
   std::size_t Child(std::size_t parent, std::string_view name) const;
   std::vector<Node> nodes_;
