@@ -339,6 +339,18 @@ TEST_F(PackBrowserTest, APieceWiderThanTheRowOffsetCanStepShowsWhatItCan) {
   EXPECT_EQ(Row("piece", 24), std::string(80, 'Y')) << Text("piece");
 }
 
+// A piece whose picture would pass 64 Mi pixels is not saved: S is refused, not a picture of
+// hundreds of megabytes made.
+TEST_F(PackBrowserTest, APictureTooLargeToSaveIsRefused) {
+  // An XBin of 600 x 1000: 600 x 8 x 1000 x 16 = 76.8 M pixels.
+  std::string xbin = std::string("XBIN\x1a") + '\x58' + '\x02' + '\xe8' + '\x03' + '\x10' + '\0';
+  for (int k = 0; k < 600 * 1000; ++k) xbin += std::string{'A', '\x1f'};
+  fs::create_directories(dir_ / "pack");
+  std::ofstream(dir_ / "pack" / "tall.xb", std::ios::binary) << xbin;
+  ASSERT_EQ(Run(dir_ / "pack" / "tall.xb", "idle\nkey S\nidle\nkey Esc\nidle\n"), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "tall.png"));
+}
+
 TEST_F(PackBrowserTest, OneFileGoesStraightToTheViewer) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack" / "fil-girauds.ans", "idle\nshot piece\nkey Esc\nidle\n"), 0);
