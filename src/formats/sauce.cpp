@@ -96,31 +96,52 @@ void ApplySauceFlags(const Sauce& sauce, Picture& picture) {
   if (!sauce.font.empty()) picture.font_name = sauce.font;
 }
 
-std::vector<std::uint8_t> BinaryTextSauce(const Picture& picture, std::uint32_t data_bytes) {
-  const Sauce none;
-  const Sauce& from = picture.sauce ? *picture.sauce : none;
+std::vector<std::uint8_t> EncodeSauce(const Sauce& record) {
+  const std::size_t lines = std::min<std::size_t>(record.comments.size(), 255);
   std::vector<std::uint8_t> out;
-  out.reserve(1 + kSauceBytes);
-  out.push_back(0x1A);
+  out.reserve(1 + (lines ? 5 + 64 * lines : 0) + kSauceBytes);
+  out.push_back(0x1A);  // EOF, so a viewer that types the file stops before the record
+  if (lines) {
+    PutField(out, "COMNT", 5, ' ');
+    for (std::size_t i = 0; i < lines; ++i) PutField(out, record.comments[i], 64, ' ');
+  }
   PutField(out, "SAUCE00", 7, ' ');
-  PutField(out, from.title, 35, ' ');
-  PutField(out, from.author, 20, ' ');
-  PutField(out, from.group, 20, ' ');
-  PutField(out, from.date, 8, ' ');
-  PutLe(out, data_bytes, 4);
-  out.push_back(kSauceBinaryText);
-  // FileType is half the width for binary text; TInfo1 repeats the width.
-  out.push_back(static_cast<std::uint8_t>(std::min(picture.width / 2, 255)));
-  PutLe(out, static_cast<std::uint32_t>(picture.width), 2);
-  PutLe(out, static_cast<std::uint32_t>(picture.height), 2);
-  PutLe(out, 0, 4);
-  out.push_back(0);  // no comment block
-  std::uint8_t flags = picture.ice ? kFlagIce : 0;
-  flags |= picture.letter_width == 9 ? kFlag9Dots : kFlag8Dots;
-  if (picture.legacy_aspect) flags |= kFlagLegacyAspect;
-  out.push_back(flags);
-  PutField(out, picture.font ? std::string() : picture.font_name, 22, 0);
+  PutField(out, record.title, 35, ' ');
+  PutField(out, record.author, 20, ' ');
+  PutField(out, record.group, 20, ' ');
+  PutField(out, record.date, 8, ' ');
+  PutLe(out, record.file_size, 4);
+  out.push_back(record.data_type);
+  out.push_back(record.file_type);
+  PutLe(out, record.tinfo1, 2);
+  PutLe(out, record.tinfo2, 2);
+  PutLe(out, record.tinfo3, 2);
+  PutLe(out, record.tinfo4, 2);
+  out.push_back(static_cast<std::uint8_t>(lines));
+  out.push_back(record.flags);
+  PutField(out, record.font, 22, 0);
   return out;
+}
+
+std::vector<std::uint8_t> BinaryTextSauce(const Picture& picture, std::uint32_t data_bytes) {
+  Sauce record;
+  if (picture.sauce) {
+    record.title = picture.sauce->title;
+    record.author = picture.sauce->author;
+    record.group = picture.sauce->group;
+    record.date = picture.sauce->date;
+  }
+  record.file_size = data_bytes;
+  record.data_type = kSauceBinaryText;
+  // FileType is half the width for binary text; TInfo1 repeats the width.
+  record.file_type = static_cast<std::uint8_t>(std::min(picture.width / 2, 255));
+  record.tinfo1 = static_cast<std::uint16_t>(picture.width);
+  record.tinfo2 = static_cast<std::uint16_t>(picture.height);
+  record.flags = picture.ice ? kFlagIce : 0;
+  record.flags |= picture.letter_width == 9 ? kFlag9Dots : kFlag8Dots;
+  if (picture.legacy_aspect) record.flags |= kFlagLegacyAspect;
+  if (!picture.font) record.font = picture.font_name;
+  return EncodeSauce(record);
 }
 
 }  // namespace tarn::formats

@@ -36,6 +36,11 @@ int RomFontHeight(const std::string& name);
 // Sets the picture's iCE, letter spacing, aspect and font name from the record's flags and name.
 void ApplySauceFlags(const Sauce& sauce, Picture& picture);
 
+// `record` as it is stored at the end of a file: the EOF byte, its comment block when it has
+// comments (up to 255 lines of 64 characters), and the 128-byte record. Text fields are space
+// padded, the font name NUL padded, each cut to its field's width.
+std::vector<std::uint8_t> EncodeSauce(const Sauce& record);
+
 // A SAUCE record describing `picture` as binary text (TInfo1 the width, TInfo2 the height, its
 // iCE flag, letter spacing and font name), its title, author, group and date kept, preceded by
 // the EOF byte.

@@ -108,6 +108,30 @@ TEST(SauceTest, RecordCommentsAndFlags) {
   EXPECT_EQ(RomFontHeight(p.font_name), 14);
 }
 
+TEST(SauceTest, EncodedRecordsAreTheBytesReadersExpect) {
+  // Against the record written out by hand above: space-padded text, a NUL-padded font name,
+  // the comment block before the record and its line count in the record.
+  for (const Record& r :
+       {Record{.tinfo1 = 80, .tinfo2 = 25, .flags = kFlag9Dots, .font = "IBM VGA"},
+        Record{.data_type = kSauceBinaryText,
+        .file_type = 80,
+        .comments = {"one comment", "and a second"}}}) {
+    Sauce record;
+    record.title = "Title";
+    record.author = "Author";
+    record.group = "Group";
+    record.date = "19960501";
+    record.data_type = r.data_type;
+    record.file_type = r.file_type;
+    record.tinfo1 = static_cast<std::uint16_t>(r.tinfo1);
+    record.tinfo2 = static_cast<std::uint16_t>(r.tinfo2);
+    record.flags = r.flags;
+    record.font = r.font;
+    record.comments = r.comments;
+    EXPECT_EQ(EncodeSauce(record), WithRecord({}, r)) << r.comments.size() << " comments";
+  }
+}
+
 TEST(SauceTest, ACommentCountWithNoBlockKeepsTheArt) {
   Data file = WithRecord(B("ART"), {});
   file[file.size() - 128 + 104] = 3;  // says three comment lines; there is no COMNT

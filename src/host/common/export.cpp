@@ -9,6 +9,7 @@
 
 #include "content/codepages.h"
 #include "content/content_store.h"
+#include "formats/sauce.h"
 #include "host/common/atomic_file.h"
 #include "host/common/png.h"
 #include "platform/bios/builtin_font.h"
@@ -20,16 +21,6 @@ namespace {
 
 using content::ByteView;
 using content::ContentStore;
-
-void PutField(std::vector<std::uint8_t>& out, std::string_view text, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    out.push_back(i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0x20);
-  }
-}
-
-void PutLe(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
 
 class Writer {
  public:
@@ -213,25 +204,22 @@ bool ExportTunes(const std::filesystem::path& dir, std::string* error, const Exp
 }
 
 std::vector<std::uint8_t> WithSauce(std::span<const std::uint8_t> data, const SauceInfo& info) {
+  formats::Sauce record;
+  record.title = info.title;
+  record.author = info.author;
+  record.group = info.group;
+  record.date = kReleaseDate;
+  record.file_size = static_cast<std::uint32_t>(data.size());
+  record.data_type = info.data_type;
+  record.file_type = info.file_type;
+  record.tinfo1 = info.tinfo1;
+  record.tinfo2 = info.tinfo2;
+  // Letter spacing 8 pixels, and the aspect flag: stretched as on a 4:3 monitor.
+  record.flags = formats::kFlag8Dots | formats::kFlagLegacyAspect;
+  record.font = info.font;
   std::vector<std::uint8_t> out(data.begin(), data.end());
-  out.push_back(0x1A);  // EOF, so a viewer that types the file stops before the record
-  PutField(out, "SAUCE00", 7);
-  PutField(out, info.title, 35);
-  PutField(out, info.author, 20);
-  PutField(out, info.group, 20);
-  PutField(out, kReleaseDate, 8);
-  PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
-  out.push_back(info.data_type);
-  out.push_back(info.file_type);
-  PutLe(out, info.tinfo1, 2);
-  PutLe(out, info.tinfo2, 2);
-  PutLe(out, 0, 4);  // TInfo3, TInfo4
-  out.push_back(0);  // no comment lines
-  // TFlags: letter spacing 01 (8 pixels), aspect ratio 01 (stretched as on a 4:3 monitor).
-  out.push_back(0x02 | 0x08);
-  std::vector<std::uint8_t> font(22, 0);
-  std::copy_n(info.font.begin(), std::min<std::size_t>(info.font.size(), 22), font.begin());
-  out.insert(out.end(), font.begin(), font.end());
+  const auto sauce = formats::EncodeSauce(record);
+  out.insert(out.end(), sauce.begin(), sauce.end());
   return out;
 }
 
