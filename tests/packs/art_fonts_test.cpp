@@ -204,9 +204,8 @@ TEST_F(ArtFontsTest, LineCharactersAreDrawnAsAnsiloveDrawsThem) {
                               t.their_lines, "saved");
     // Letters are ours: the screen's letter row is the adapter's own font's.
     if (!t.corpus) {
-      formats::Picture letters = picture;
       const formats::Image own = formats::Render(
-          letters, {platform::BuiltinFont(), platform::RomFont8x14(), platform::RomFont8x8()});
+          picture, {platform::BuiltinFont(), platform::RomFont8x14(), platform::RomFont8x8()});
       const int row = 10;
       for (int y = row * t.lines; y < (row + 1) * t.lines; ++y) {
         for (int x = 0; x < 80 * t.dots; ++x) {
