@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <vector>
 
 #include "formats/readers.h"
 #include "formats/render.h"
 #include "packs/pack_music.h"
 #include "packs/pack_records.h"
-#include "platform/bios/builtin_font.h"
+#include "platform/bios/art_fonts.h"
 #include "view/transitions.h"
 #include "view/wrappers.h"
 
@@ -170,6 +171,24 @@ bool CanWipeIn(const formats::Picture& p) {
   return height == 16 && p.width <= 80;
 }
 
+// Opened art gets the adapter's fonts with the ROM's line characters, so its blocks and boxes
+// meet as they were drawn to.
+std::span<const std::uint8_t> ArtFont(int height) {
+  if (height == 8) return platform::ArtFont8x8();
+  if (height == 14) return platform::ArtFont8x14();
+  return platform::ArtFont8x16();
+}
+
+// The last scan line shown, `lines` - 1 (0-1023), across the three registers that hold it.
+void SetDisplayEnd(unsigned lines) {
+  auto& vga = Pc().vga;
+  const unsigned end = lines - 1;
+  const auto overflow = static_cast<std::uint8_t>((vga.crtc(crtc::kOverflow) & ~0x42) |
+                                                  (end >> 8 & 1) << 1 | (end >> 9 & 1) << 6);
+  WriteCrtc(crtc::kVerticalDisplayEnd, static_cast<std::uint8_t>(end));
+  WriteCrtc(crtc::kOverflow, overflow);
+}
+
 // The split at line `line` (0-1023): below it the screen shows display memory from its start.
 void SetSplit(unsigned line) {
   auto& vga = Pc().vga;
@@ -194,17 +213,22 @@ void SetPieceMode(bool wipe) {
   if (wipe && p.font) {
     pc.video.LoadUserFont(p.font->bitmaps, 256, 0, 0, 16);
   } else if (wipe) {
-    pc.video.LoadUserFont(platform::BuiltinFont(), 256, 0, 0, 16);
+    pc.video.LoadUserFont(ArtFont(16), 256, 0, 0, 16);
   } else if (p.font && p.font->height >= 1 && p.font->height <= 32) {
     pc.video.LoadUserFontAndProgram(p.font->bitmaps, 256, 0, 0,
                                     static_cast<unsigned>(p.font->height));
   } else {
-    const int height = formats::RomFontHeight(p.font_name);
-    if (height == 8) pc.video.LoadRomFont(platform::VideoBios::RomFont::k8x8, 0);
-    if (height == 14) pc.video.LoadRomFont(platform::VideoBios::RomFont::k8x14, 0);
+    const std::span<const std::uint8_t> font = ArtFont(formats::RomFontHeight(p.font_name));
+    pc.video.LoadUserFontAndProgram(font, 256, 0, 0, static_cast<unsigned>(font.size() / 256));
   }
-  shown.rows = pc.video.rows();
+  shown.firstCell = wipe ? 80 * 25 : 0;
+  const std::uint32_t cells = kDisplayCells - shown.firstCell;
+  // A font of a few lines gives more rows than display memory holds at 80 columns (400 of one
+  // line): the screen ends after the rows it holds, with one to scroll in.
+  const int fitting = static_cast<int>(cells / 80) - 1;
+  shown.rows = std::min(pc.video.rows(), fitting);
   shown.height = pc.video.character_height();
+  if (shown.rows < pc.video.rows()) SetDisplayEnd(static_cast<unsigned>(shown.rows * shown.height));
   pc.video.SetBlink(p.ice ? 0 : 1);
   if (p.palette) {
     for (std::uint8_t k = 0; k < 16; ++k) {
@@ -213,8 +237,6 @@ void SetPieceMode(bool wipe) {
     }
   }
   // Wide pieces: as many columns as leave display memory a screenful and one row to scroll in.
-  shown.firstCell = wipe ? 80 * 25 : 0;
-  const std::uint32_t cells = kDisplayCells - shown.firstCell;
   // The offset register counts two cells in eight bits: a pitch of 510 at most.
   constexpr int kMostPitch = 255 * 2;
   const int most = std::min(static_cast<int>(cells) / (shown.rows + 1) & ~1, kMostPitch);
@@ -306,8 +328,7 @@ void SavePicture() {
     Pc().WritePicture(name.c_str(), {}, 0, 0);  // the host says it failed
     return;
   }
-  const formats::Image image = formats::Render(
-      copy, {platform::BuiltinFont(), platform::RomFont8x14(), platform::RomFont8x8()});
+  const formats::Image image = formats::Render(copy, {ArtFont(16), ArtFont(14), ArtFont(8)});
   Pc().WritePicture(name.c_str(), image.pixels, image.width, image.height);
 }
 

@@ -8,6 +8,14 @@
 //       the adapter's ROM 8 x 8 font: ASCII from Clean Bold 8 x 8, the rest drawn from the 8 x 16
 //   tarn_fontbuild text <art.f16> <out.f16>
 //       the art font with the 18 Mazovia positions holding our Polish letters
+//   tarn_fontbuild cells <out.bin>
+//       80 x 1 binary text of the line characters (B0h-DFh, FEh), white on black, for a peer
+//       renderer to draw
+//   tarn_fontbuild lines <base font> <cells.pgm> <out font>
+//       the base font (8 x 16 or 8 x 8) with the line characters measured from a peer's picture
+//       of that file, in the PGM form ImageMagick writes
+//   tarn_fontbuild lines14 <base.f14> <lines.f16> <out.f14>
+//       the 8 x 14 with the line characters taken down from an 8 x 16 made by `lines`
 //   tarn_fontbuild dissolve <out.bin>
 //       the dissolve order: 2000 little-endian uint16, a shuffle of 0..1999
 //   tarn_fontbuild sheet <out.ppm> <font.f16>...
@@ -18,11 +26,13 @@
 // The build does not run this program: its outputs are committed.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -193,6 +203,142 @@ int Text(const std::string& art, const std::string& out) {
   return 0;
 }
 
+// Shades, box drawing, blocks and the small square: the characters art is drawn with, whose
+// shapes must meet across cells as the adapter's ROM draws them.
+std::vector<int> LineCharacters() {
+  std::vector<int> codes;
+  for (int c = 0xB0; c <= 0xDF; ++c) codes.push_back(c);
+  codes.push_back(0xFE);
+  return codes;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A font file of 256 glyphs; its height from its size.
+AnyFont ReadAnyFont(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  if (bytes.empty() || bytes.size() % 256 != 0 || bytes.size() > 256 * 32) {
+    throw std::runtime_error(path + ": not a font of 256 glyphs");
+  }
+  AnyFont f(static_cast<int>(bytes.size() / 256));
+  f.bytes = bytes;
+  return f;
+}
+
+int Cells(const std::string& out) {
+  constexpr std::uint8_t kWhiteOnBlack = 0x0F;
+  std::vector<std::uint8_t> bytes;
+  const std::vector<int> codes = LineCharacters();
+  for (std::size_t k = 0; k < 80; ++k) {
+    bytes.push_back(k < codes.size() ? static_cast<std::uint8_t>(codes[k]) : ' ');
+    bytes.push_back(kWhiteOnBlack);
+  }
+  WriteFile(out, bytes.data(), bytes.size());
+  return 0;
+}
+
+// A binary PGM (P5, 8-bit); only black and white pixels, as a picture of white-on-black text has.
+struct Gray {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  bool Lit(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)] != 0; }
+};
+
+Gray ReadPgm(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = ReadBytes(path);
+  std::size_t at = 0;
+  // The header's four fields, with comments (# to the end of the line) between them.
+  auto field = [&]() {
+    for (;;) {
+      while (at < bytes.size() && std::isspace(bytes[at])) ++at;
+      if (at < bytes.size() && bytes[at] == '#') {
+        while (at < bytes.size() && bytes[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    std::string text;
+    while (at < bytes.size() && !std::isspace(bytes[at])) text += static_cast<char>(bytes[at++]);
+    return text;
+  };
+  if (field() != "P5") throw std::runtime_error(path + ": not a binary PGM");
+  Gray g;
+  try {
+    g.width = std::stoi(field());
+    g.height = std::stoi(field());
+    if (std::stoi(field()) != 255) throw std::runtime_error("");
+  } catch (const std::exception&) {
+    throw std::runtime_error(path + ": not an 8-bit PGM");
+  }
+  ++at;  // the one blank after the header
+  const std::size_t size = static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height);
+  if (g.width <= 0 || g.height <= 0 || bytes.size() - std::min(at, bytes.size()) != size) {
+    throw std::runtime_error(path + ": its pixels do not match its size");
+  }
+  g.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+  for (std::uint8_t v : g.pixels) {
+    if (v != 0 && v != 255) throw std::runtime_error(path + ": not black and white");
+  }
+  return g;
+}
+
+// The base font with each line character's glyph read from its cell in the picture of `cells`
+// (one row of 8-dot cells as tall as the font's glyphs); all other glyphs stay the base's.
+int Lines(const std::string& base, const std::string& picture, const std::string& out) {
+  AnyFont f = ReadAnyFont(base);
+  const Gray g = ReadPgm(picture);
+  if (g.width != 80 * 8 || g.height != f.height) {
+    throw std::runtime_error(picture + ": not one row of 80 cells " + std::to_string(f.height) +
+                             " lines high");
+  }
+  const std::vector<int> codes = LineCharacters();
+  for (std::size_t k = 0; k < codes.size(); ++k) {
+    std::uint8_t* glyph = f.Glyph(codes[k]);
+    for (int j = 0; j < f.height; ++j) {
+      std::uint8_t bits = 0;
+      for (int x = 0; x < 8; ++x) {
+        if (g.Lit(static_cast<int>(k) * 8 + x, j))
+          bits = static_cast<std::uint8_t>(bits | 0x80 >> x);
+      }
+      glyph[j] = bits;
+    }
+  }
+  if (!BlanknessRight(f)) return 1;
+  WriteFile(out, f.bytes.data(), f.bytes.size());
+  return 0;
+}
+
+// The 8 x 14's line characters from the 8 x 16's: lines 1-14, so every stroke keeps its
+// distance from the middle of the cell and the verticals still reach both edges (lines 0 and
+// 15, which go, must repeat their neighbours); the shades their first 14 lines, as their
+// pattern repeats every two.
+int Lines14(const std::string& base, const std::string& lines16, const std::string& out) {
+  AnyFont f = ReadAnyFont(base);
+  AnyFont big = ReadAnyFont(lines16);
+  if (f.height != 14 || big.height != 16) {
+    throw std::runtime_error("needs an 8 x 14 and an 8 x 16");
+  }
+  for (int c : LineCharacters()) {
+    const std::uint8_t* g = big.Glyph(c);
+    const bool shade = c >= 0xB0 && c <= 0xB2;
+    bool fits = shade || (g[0] == g[1] && g[15] == g[14]);
+    for (int j = 2; shade && j < 16; ++j) fits = fits && g[j] == g[j - 2];
+    if (!fits) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%02Xh", c);
+      throw std::runtime_error(std::string("glyph ") + code + " does not take down to 14 lines");
+    }
+    std::copy_n(g + (shade ? 0 : 1), 14, f.Glyph(c));
+  }
+  if (!BlanknessRight(f)) return 1;
+  WriteFile(out, f.bytes.data(), f.bytes.size());
+  return 0;
+}
+
 // SplitMix64 with a fixed seed, and an unbiased bounded draw by rejection, so the order does
 // not depend on any standard library's distributions.
 constexpr std::uint64_t kDissolveSeed = 0x5641524C31393936ull;  // "VARL1996"
@@ -360,6 +506,9 @@ int Usage() {
                "       tarn_fontbuild rom14 <ibm437.pcf.gz> <unicode.pcf.gz> <out.f14>\n"
                "       tarn_fontbuild rom8 <clB8x8.pcf.gz> <font.f16> <out.f08>\n"
                "       tarn_fontbuild text <art.f16> <out.f16>\n"
+               "       tarn_fontbuild cells <out.bin>\n"
+               "       tarn_fontbuild lines <font> <cells.pgm> <out>\n"
+               "       tarn_fontbuild lines14 <font.f14> <lines.f16> <out.f14>\n"
                "       tarn_fontbuild dissolve <out.bin>\n"
                "       tarn_fontbuild sheet <out.ppm> <font.f16>...\n"
                "       tarn_fontbuild write <font.f16> <out.ppm> <line>...\n");
@@ -378,6 +527,9 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[0] == "rom8") return Rom8(args[1], args[2], args[3]);
     if (args.size() == 3 && args[0] == "text") return Text(args[1], args[2]);
     if (args.size() == 2 && args[0] == "dissolve") return Dissolve(args[1]);
+    if (args.size() == 2 && args[0] == "cells") return Cells(args[1]);
+    if (args.size() == 4 && args[0] == "lines") return Lines(args[1], args[2], args[3]);
+    if (args.size() == 4 && args[0] == "lines14") return Lines14(args[1], args[2], args[3]);
     if (args.size() >= 3 && args[0] == "sheet")
       return Sheet(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     if (args.size() >= 4 && args[0] == "write")
