@@ -8,7 +8,7 @@
 #include "formats/render.h"
 #include "host/common/atomic_file.h"
 #include "host/common/png.h"
-#include "platform/bios/builtin_font.h"
+#include "platform/bios/art_fonts.h"
 
 namespace tarn::host {
 namespace {
@@ -110,8 +110,9 @@ bool ExportArt(const fs::path& out_dir, const fs::path& source, ArtExportSummary
     ++summary.files;
     // A picture with no rows (an empty file) has no PNG to show.
     if (picture.height > 0) {
+      // The fonts the pack viewer shows opened art in, so the export looks as the viewer does.
       const formats::Image image = formats::Render(
-          picture, {platform::BuiltinFont(), platform::RomFont8x14(), platform::RomFont8x8()});
+          picture, {platform::ArtFont8x16(), platform::ArtFont8x14(), platform::ArtFont8x8()});
       std::vector<std::uint8_t> png;
       const fs::path png_path = base.string() + ".png";
       if (!EncodePng(image.pixels, image.width, image.height, png, &why) ||
