@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tarn::testing::MakeArchive;
+using tarn::testing::MakeLha;
 
 class PackDrive : public ::testing::Test {
  protected:
@@ -82,17 +83,23 @@ TEST_F(PackDrive, AFolderWithItsSubfoldersAndArchivesAsFolders) {
 TEST_F(PackDrive, ArchivesOfOtherFormatsAndTheirDates) {
   Write(root_ / "pack.7z", MakeArchive({{"A/B.ANS", "seven"}}, "7zip"));
   Write(root_ / "pack.tar", MakeArchive({{"T.ASC", "tape"}}, "ustar"));
+  Write(root_ / "pack.lzh", MakeLha({{"L/H.ANS", "stored"}, {"T.ASC", "tape"}}));
   for (const auto& [file, path, bytes] :
-       {std::tuple{"pack.7z", "A\\B.ANS", "seven"}, std::tuple{"pack.tar", "T.ASC", "tape"}}) {
+       {std::tuple{"pack.7z", "A\\B.ANS", "seven"}, std::tuple{"pack.tar", "T.ASC", "tape"},
+        std::tuple{"pack.lzh", "l\\h.ans", "stored"}}) {
     const MountedPack pack = MountPack(root_ / file, nullptr);
     ASSERT_TRUE(pack.drive) << file;
     EXPECT_EQ(Read(*pack.drive, path), bytes) << file;
   }
-  const MountedPack pack = MountPack(root_ / "pack.tar", nullptr);
-  const auto entries = pack.drive->List("", nullptr);
-  ASSERT_TRUE(entries && entries->size() == 1);
-  EXPECT_EQ((*entries)[0].dos_date, (16 << 9) | (1 << 5) | 1) << "1996-01-01";
-  EXPECT_EQ((*entries)[0].size_bytes, 4u);
+  for (const char* file : {"pack.tar", "pack.lzh"}) {
+    const MountedPack pack = MountPack(root_ / file, nullptr);
+    const auto entries = pack.drive->List("", nullptr);
+    ASSERT_TRUE(entries && !entries->empty()) << file;
+    const platform::DriveEntry& tape = entries->back();
+    EXPECT_EQ(tape.name, "T.ASC") << file;
+    EXPECT_EQ(tape.dos_date, (16 << 9) | (1 << 5) | 1) << file << ": 1996-01-01";
+    EXPECT_EQ(tape.size_bytes, 4u) << file;
+  }
 }
 
 TEST_F(PackDrive, AnArchiveHeldInMemory) {

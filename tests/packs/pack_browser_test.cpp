@@ -61,6 +61,10 @@ std::vector<std::pair<std::string, std::string>> PackFiles() {
   };
 }
 
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
 void WriteFolder(const fs::path& root) {
   fs::create_directories(root);
   for (const auto& [name, bytes] : PackFiles()) {
@@ -133,7 +137,7 @@ constexpr const char* kMenuRows[] = {
     " setup.exe        program",
 };
 
-TEST_F(PackBrowserTest, AFolderAndTheSameZipListTheSameMenu) {
+TEST_F(PackBrowserTest, AFolderAndTheSameZipAndLhaListTheSameMenu) {
   const char* script = "idle\nshot cover\nkey Esc\nidle\nshot menu\nkey Esc\nidle\n";
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack", script), 0);
@@ -142,16 +146,39 @@ TEST_F(PackBrowserTest, AFolderAndTheSameZipListTheSameMenu) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(Row("menu", 2 + k, 62), kMenuRows[k]) << folder_menu;
   EXPECT_EQ(Row("menu", 4).substr(74), "  4729");
 
-  WriteZip(dir_ / "pack.zip");
-  ASSERT_EQ(Run(dir_ / "pack.zip", script), 0);
-  // The zip's dates are its own; every other column is the folder's.
+  // The archives' dates are their own; every other column is the folder's.
   auto without_dates = [](std::string text) {
     std::string out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) out += line.substr(0, 62) + "\n";
     return out;
   };
-  EXPECT_EQ(without_dates(Text("menu")).substr(81), without_dates(folder_menu).substr(81));
+  WriteZip(dir_ / "pack.zip");
+  std::ofstream(dir_ / "pack.lzh", std::ios::binary) << MakeLha(PackFiles());
+  for (const char* archive : {"pack.zip", "pack.lzh"}) {
+    ASSERT_EQ(Run(dir_ / archive, script), 0) << archive;
+    EXPECT_EQ(without_dates(Text("menu")).substr(81), without_dates(folder_menu).substr(81))
+        << archive;
+  }
+}
+
+// An LHA pack, as most of the scene's DOS packs were, walked as a zip is: a piece in its mode,
+// the pack's tune playing from the start.
+TEST_F(PackBrowserTest, AnLhaPacksPiecesOpenAndItsTunePlays) {
+  auto files = PackFiles();
+  files.emplace_back("MUSIC/TUNE.MOD", AsText(BuildModule({})));
+  std::ofstream(dir_ / "pack.lha", std::ios::binary) << MakeLha(files);
+  ASSERT_EQ(Run(dir_ / "pack.lha",
+                "key Esc\nidle\nshot menu\nkey Down Down Down Down Down Enter\nidle\n"
+                "shot piece\nkey Esc\nidle\nkey Tab\nidle\nshot box\nkey Esc\nidle\n"
+                "key Esc\nidle\n"),
+            0);
+  EXPECT_EQ(Row("menu", 2, 30), " MUSIC            folder") << Text("menu");
+  EXPECT_NE(Json("menu").find(R"("state": "playing")"), std::string::npos) << Json("menu");
+  EXPECT_NE(Json("piece").find(R"("width": 80, "height": 206,)"), std::string::npos)
+      << Json("piece");
+  EXPECT_NE(Json("piece").find(R"("dots": 9, "ice": true)"), std::string::npos) << Json("piece");
+  EXPECT_NE(Text("box").find("> TUNE.MOD  (playing)"), std::string::npos) << Text("box");
 }
 
 TEST_F(PackBrowserTest, PiecesShowInTheirOwnModes) {
@@ -249,10 +276,6 @@ TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
   const host::DecodedPng png = host::DecodePng(Bytes(dir_ / "fil-girauds.png"));
   EXPECT_EQ(png.width, 720);
   EXPECT_EQ(png.height, 206 * 16);
-}
-
-std::string AsText(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
 }
 
 TEST_F(PackBrowserTest, ThePacksTunesPlayOneAfterAnotherAndTheMusicBoxPicksOne) {
