@@ -365,7 +365,8 @@ std::string PackRecordsJson() {
   return "\"pack\": {\"folder\": \"" + folder +
          "\", \"entries\": " + std::to_string(packState.entries.size()) +
          ", \"item\": " + std::to_string(packState.item) +
-         ", \"firstShown\": " + std::to_string(packState.firstShown) + "},\n  " + ViewerJson();
+         ", \"firstShown\": " + std::to_string(packState.firstShown) + "},\n  " + ViewerJson() +
+         ",\n  " + MusicJson();
 }
 
 void BindPackBrowser(platform::Machine& pc, std::string title, bool single_file) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "packs/pack_records.h"
 #include "packs/piece_viewer.h"
@@ -123,6 +124,15 @@ void MusicTick() {
   auto& player = Pc().player;
   const double length = player.duration_seconds();
   if (length > 0 && player.played_seconds() >= length) PlayFrom(musicState.playing + 1);
+}
+
+std::string MusicJson() {
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "\"music\": {\"tunes\": %zu, \"playing\": %d, \"ours\": %s, \"seconds\": %.3f}",
+                musicState.tunes.size(), musicState.playing, musicState.ours ? "true" : "false",
+                Pc().player.duration_seconds());
+  return text;
 }
 
 std::uint16_t AwaitKey() {

@@ -26,6 +26,10 @@ bool PlayTune(const std::string& path);
 // The box that lists the tunes and plays the one picked.
 void MusicBox();
 
+// The music's record as a JSON member ("music": {...}), with the length of the tune the player
+// holds, for screenshots.
+std::string MusicJson();
+
 // The next key, the music going on meanwhile: scan code high, character low.
 std::uint16_t AwaitKey();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "host/common/pack_drive.h"
 #include "host/headless/headless_host.h"
 #include "host_common/png_reader.h"
+#include "platform/extender/module_player.h"
 #include "platform_extender/test_modules.h"
 #include "support/archive_writer.h"
 #include "support/temp_dir.h"
@@ -301,18 +303,37 @@ TEST_F(PackBrowserTest, ThePacksTunesPlayOneAfterAnotherAndTheMusicBoxPicksOne) 
   EXPECT_NE(Json("silent").find(R"("state": "none")"), std::string::npos) << Json("silent");
 }
 
-TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOurs) {
+// The length of one pass through the tune in `path`, as the player reads it.
+double TuneSeconds(const fs::path& path) {
+  const std::string bytes = Bytes(path);
+  platform::ModulePlayer player;
+  EXPECT_TRUE(player.LoadModule({bytes.begin(), bytes.end()}, 44000)) << path;
+  return player.duration_seconds();
+}
+
+// What a shot's music record says the player holds: the length of its tune.
+double LoadedSeconds(const std::string& json) {
+  const std::string key = "\"seconds\": ";
+  const auto at = json.find(key);
+  return at == std::string::npos ? -1 : std::stod(json.substr(at + key.size()));
+}
+
+TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOursAndEachPlaysAsPicked) {
   fs::create_directories(dir_ / "pack");
   std::ofstream(dir_ / "pack" / "a.ans") << "hello";
   for (const char* tune : {"tarn!_1.dat", "tarn!_2.dat"}) {
     fs::copy_file(fs::path(TARN_BINARY_DIR) / tune, dir_ / tune);
   }
+  const double first = TuneSeconds(dir_ / "tarn!_1.dat"), second = TuneSeconds(dir_ / "tarn!_2.dat");
+  ASSERT_GT(std::abs(first - second), 1.0) << "the tunes are told apart by their lengths";
   ASSERT_EQ(Run(dir_ / "pack",
-                "idle\nshot start\nkey Tab\nidle\nkey Down Enter\nidle\nkey Tab\nidle\n"
-                "shot ours\nkey Esc\nidle\nkey Esc\nidle\n"),
+                "idle\nshot start\nkey Tab\nidle\nkey Down Enter\nidle\nshot second\n"
+                "key Tab\nidle\nshot ours\nkey Up Enter\nidle\nshot first\nkey Esc\nidle\n"),
             0);
   EXPECT_NE(Json("start").find(R"("state": "none")"), std::string::npos) << Json("start");
   EXPECT_NE(Text("ours").find("> our second tune  (playing)"), std::string::npos) << Text("ours");
+  EXPECT_NEAR(LoadedSeconds(Json("second")), second, 0.01) << Json("second");
+  EXPECT_NEAR(LoadedSeconds(Json("first")), first, 0.01) << Json("first");
 }
 
 TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
