@@ -50,9 +50,9 @@ std::string KindOf(std::string_view name) {
   } static const kinds[] = {
       {".exe", "program"}, {".com", "program"}, {".bat", "batch file"}, {".gif", "picture"},
       {".png", "picture"}, {".jpg", "picture"}, {".pcx", "picture"},    {".lbm", "picture"},
-      {".mod", "tune"},    {".s3m", "tune"},    {".xm", "tune"},        {".it", "tune"},
-      {".mtm", "tune"},    {".669", "tune"},    {".med", "tune"},       {".txt", "text"},
+      {".txt", "text"},
   };
+  if (IsTuneName(name)) return "tune";
   for (const Kind& k : kinds) {
     if (EndsWith(name, k.ending)) return k.kind;
   }
@@ -382,14 +382,22 @@ void PackBrowser() {
   pc.SetQuitHandler([] { LeaveBrowser(); });
   pc.mouse.Reset();
   ListFolder();
-  // One file given: straight to it, and out when it is closed.
-  if (packState.entries.size() == 1 && packState.entries[0].kind != EntryKind::kFolder &&
-      packState.singleFile) {
+  // One file given: straight to it, and out when it is closed. A tune plays instead, named on
+  // the menu and in the music box.
+  const bool one_file = packState.singleFile && packState.entries.size() == 1 &&
+                        packState.entries[0].kind != EntryKind::kFolder;
+  const bool one_tune = one_file && IsTuneName(packState.entries[0].name);
+  if (one_file && !one_tune) {
     ViewPiece(packState.entries[0].name);
     LeaveBrowser();
   }
   if (!packState.cover.empty()) ViewPiece(packState.cover);
   StartPackMusic();
+  if (one_tune && musicState.playing < 0) {
+    PrepareMenuScreen();
+    MessageBox({packState.entries[0].name + " cannot be played:", "it is no tune tarn can read"});
+    LeaveBrowser();
+  }
   PrepareMenuScreen();
   // The menu dissolves in, as the built-in pack's does after its title.
   DrawMenu();
@@ -397,6 +405,7 @@ void PackBrowser() {
   std::vector<std::uint8_t> menu(DisplayMemory(), DisplayMemory() + 80 * 25 * 2);
   std::fill(DisplayMemory(), DisplayMemory() + menu.size(), std::uint8_t{0});
   program::DissolveIn(menu);
+  if (one_tune) MusicBox();
   PackMenu();
 }
 

@@ -23,18 +23,6 @@ constexpr int kMaxDepth = 8;
 constexpr std::size_t kMaxTunes = 1000;
 constexpr std::size_t kMaxTuneBytes = 16u << 20;
 
-bool IsTuneName(const std::string& name) {
-  static const char* const kEndings[] = {".mod", ".s3m", ".xm",  ".it",  ".mtm", ".669",
-                                         ".med", ".stm", ".ult", ".far", ".okt", ".mptm"};
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::any_of(std::begin(kEndings), std::end(kEndings), [&](const char* e) {
-    const std::string ending = e;
-    return lower.size() > ending.size() &&
-           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
-  });
-}
-
 void FindTunes(const std::string& folder, int depth) {
   auto& files = Pc().dos_files;
   DosFiles::FindData found;
@@ -106,6 +94,18 @@ std::string TuneName(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsTuneName(std::string_view name) {
+  static const char* const kEndings[] = {".mod", ".s3m", ".xm",  ".it",  ".mtm", ".669",
+                                         ".med", ".stm", ".ult", ".far", ".okt", ".mptm"};
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::any_of(std::begin(kEndings), std::end(kEndings), [&](const char* e) {
+    const std::string ending = e;
+    return lower.size() > ending.size() &&
+           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  });
+}
 
 void StartPackMusic() {
   Pc().PlayerInit(0, 0);

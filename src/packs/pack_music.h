@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarn::packs {
@@ -15,6 +16,10 @@ struct MusicState {
 };
 
 extern MusicState musicState;
+
+// Whether `name` is one of a tune, by its extension (MOD, S3M, XM, IT and the rest the player
+// reads).
+bool IsTuneName(std::string_view name);
 
 // Looks through the whole pack for tunes, finds the sound card, and starts the first tune.
 void StartPackMusic();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -399,6 +400,39 @@ TEST_F(PackBrowserTest, OneFileGoesStraightToTheViewer) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack" / "fil-girauds.ans", "idle\nshot piece\nkey Esc\nidle\n"), 0);
   EXPECT_NE(Json("piece").find(R"("dots": 9)"), std::string::npos) << Json("piece");
+}
+
+// One tune given plays, named on the menu and in the music box, whatever its format; one that
+// will not play is said, and the browser ends.
+TEST_F(PackBrowserTest, OneTuneGivenPlaysAndTheMusicBoxNamesIt) {
+  fs::create_directories(dir_ / "pack");
+  const std::string mod = AsText(BuildModule({}));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool plays;
+  } const cases[] = {
+      {"song.mod", mod, true},
+      {"song.it", mod, true},  // the decoder reads a tune by its bytes, whatever its name says
+      {"broken.xm", "Extended Module: no", false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / "pack" / c.name, std::ios::binary) << c.bytes;
+    ASSERT_EQ(Run(dir_ / "pack" / c.name,
+                  "idle\nshot box\nkey Esc\nidle\nshot menu\nkey Esc\nidle\n"),
+              0)
+        << c.name;
+    if (c.plays) {
+      EXPECT_NE(Text("box").find(std::string("> ") + c.name + "  (playing)"), std::string::npos)
+          << Text("box");
+      EXPECT_NE(Json("box").find(R"("state": "playing")"), std::string::npos) << Json("box");
+      EXPECT_EQ(Row("menu", 2, 30), std::string(" ") + c.name + std::string(16 - std::strlen(c.name), ' ') + " tune")
+          << Text("menu");
+    } else {
+      EXPECT_NE(Text("box").find("broken.xm cannot be played:"), std::string::npos)
+          << Text("box");
+    }
+  }
 }
 
 TEST(PackCommandLine, PathsThatCannotBeBrowsedSayWhyInOneLine) {
