@@ -161,7 +161,7 @@ void DrawEntryRow(int row, const PackEntry& entry, bool bar) {
                                                               : kOtherAttribute;
   if (bar) attribute = kBarAttribute;
   PutText(row, 0, "", 80, attribute);
-  PutText(row, 1, entry.name, 16, attribute);
+  PutText(row, 1, ShownName(entry.name), 16, attribute);
   if (entry.kind == EntryKind::kArt && entry.sauce) {
     PutText(row, 18, entry.sauce->title, 20, attribute);
     PutText(row, 39, entry.sauce->author, 11, attribute);
@@ -180,7 +180,7 @@ void DrawMenu() {
   pc.mouse.HidePointer();
   const std::string where =
       packState.folder.empty() ? packState.title : packState.title + "\\" + packState.folder;
-  PutText(0, 0, " " + where, 80, kHeadAttribute);
+  PutText(0, 0, " " + ShownName(where), 80, kHeadAttribute);
   PutText(1, 0, " Name             Title                Author      Group       Date         Size",
           80, kHelpAttribute);
   for (int k = 0; k < kListRows; ++k) {
@@ -222,7 +222,7 @@ void FindByLetter(std::uint8_t ch) {
   for (const std::string& prefix :
        {packState.typed, packState.typed.substr(packState.typed.size() - 1)}) {
     for (std::size_t k = 0; k < packState.entries.size(); ++k) {
-      if (Lower(packState.entries[k].name).rfind(prefix, 0) == 0) {
+      if (Lower(ShownName(packState.entries[k].name)).rfind(prefix, 0) == 0) {
         packState.item = k;
         ScrollToItem();
         return;
@@ -244,7 +244,7 @@ void OpenEntry() {
   if (entry.kind == EntryKind::kOther) {
     // A tune plays; anything else that is no art is only named.
     if (!PlayTune(path)) {
-      MessageBox({entry.name + " is a " + KindOf(entry.name) + ", not art:", "nothing to show."});
+      MessageBox({ShownName(entry.name) + " is a " + KindOf(entry.name) + ", not art:", "nothing to show."});
     }
     return;
   }
@@ -395,7 +395,7 @@ void PackBrowser() {
   StartPackMusic();
   if (one_tune && musicState.playing < 0) {
     PrepareMenuScreen();
-    MessageBox({packState.entries[0].name + " cannot be played:", "it is no tune tarn can read"});
+    MessageBox({ShownName(packState.entries[0].name) + " cannot be played:", "it is no tune tarn can read"});
     LeaveBrowser();
   }
   PrepareMenuScreen();

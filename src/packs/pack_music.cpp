@@ -150,7 +150,7 @@ void MusicBox() {
   if (ours) {
     names = {"our first tune", "our second tune"};
   } else {
-    for (const std::string& tune : musicState.tunes) names.push_back(TuneName(tune));
+    for (const std::string& tune : musicState.tunes) names.push_back(ShownName(TuneName(tune)));
   }
   names.emplace_back("no music");
   const int count = static_cast<int>(names.size());

@@ -248,7 +248,7 @@ void SauceBox() {
   const formats::Picture& p = shown.picture;
   std::vector<std::string> lines;
   if (!p.sauce) {
-    lines = {shown.name, "", "This file has no SAUCE record."};
+    lines = {ShownName(shown.name), "", "This file has no SAUCE record."};
   } else {
     const formats::Sauce& s = *p.sauce;
     const std::string date = s.date.size() == 8 ? s.date.substr(0, 4) + "-" + s.date.substr(4, 2) +
@@ -476,7 +476,7 @@ void ViewPiece(const std::string& path) {
   }
   if (!read) {
     PrepareMenuScreen();
-    MessageBox({NameOf(path) + " cannot be shown:", error.empty() ? "it is empty" : error});
+    MessageBox({ShownName(NameOf(path)) + " cannot be shown:", error.empty() ? "it is empty" : error});
     return;
   }
   shown = Shown{};

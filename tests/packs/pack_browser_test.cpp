@@ -358,6 +358,26 @@ TEST_F(PackBrowserTest, ASavedPicturesNameIsAPlainNameInTheCurrentFolder) {
   EXPECT_TRUE(fs::exists(dir_ / "piece.png"));
 }
 
+// Names show as the user sees them, a character a cell (the shots' text reads the cells back as
+// CP437), and open by their own spelling: a folder's UTF-8 names, a zip's CP437 ones.
+TEST_F(PackBrowserTest, NamesShowAsTheirCharactersAndOpenAsSpelt) {
+  const fs::path folder = dir_ / "p\u00e0ck";
+  fs::create_directories(folder);
+  std::ofstream(folder / "caf\u00e9.ans") << "hello";
+  std::ofstream(folder / "\u65e5\u672c.ans") << "x";
+  const char* script = "idle\nshot menu\nkey Enter\nidle\nshot piece\nkey Esc\nidle\nkey Esc\nidle\n";
+  ASSERT_EQ(Run(folder, script), 0);
+  EXPECT_EQ(Row("menu", 0), " p\u00e0ck") << Text("menu");
+  EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
+  EXPECT_EQ(Row("menu", 3, 30), " ??.ans") << Text("menu");
+  EXPECT_EQ(Row("piece", 0), "hello") << Text("piece");
+
+  WriteZip(dir_ / "cp437.zip", {{"caf\x82.ans", "hi"}});
+  ASSERT_EQ(Run(dir_ / "cp437.zip", script), 0);
+  EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
+  EXPECT_EQ(Row("piece", 0), "hi") << Text("piece");
+}
+
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack",
