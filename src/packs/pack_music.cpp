@@ -135,10 +135,11 @@ std::string MusicJson() {
   return text;
 }
 
-std::uint16_t AwaitKey() {
+std::uint16_t AwaitKeyOrClick() {
   auto& pc = Pc();
   for (;;) {
     MusicTick();
+    if (pc.mouse.PressInfo(0).count != 0) return kEscKey;
     if (pc.keyboard.CheckKey()) return pc.keyboard.ReadKey();
     program::WaitFrame(pc);
   }

@@ -35,7 +35,8 @@ void MusicBox();
 // holds, for screenshots.
 std::string MusicJson();
 
-// The next key, the music going on meanwhile: scan code high, character low.
-std::uint16_t AwaitKey();
+// The next key, the music going on meanwhile: scan code high, character low. A click comes as
+// Esc (as the right button does from every host), which leaves where the viewer is.
+std::uint16_t AwaitKeyOrClick();
 
 }  // namespace tarn::packs

@@ -53,6 +53,9 @@ inline std::string ShownName(std::string_view name) {
   return content::Utf8ToCodePage(name, content::CodePage::kCp437);
 }
 
+// Esc as the keyboard gives it: scan code high, character low.
+inline constexpr std::uint16_t kEscKey = 0x011B;
+
 // Mode 3 with the menu's font and colours, the screen cleared.
 void PrepareMenuScreen();
 

@@ -257,6 +257,9 @@ TEST_F(PackBrowserTest, AnAnsimationPlaysAtTheModemsPaceAndSpaceEndsIt) {
   EXPECT_EQ(Row("half-second", 0), std::string(80, 'A')) << Text("half-second");
   EXPECT_EQ(Row("half-second", 12), "") << Text("half-second");
   EXPECT_EQ(Row("ended", 0), std::string(80, 'B')) << Text("ended");
+  // A click leaves it as Esc does: here, with the one file given, tarn.
+  ASSERT_EQ(Run(dir_ / "pack" / "anim.ans", "frames 35\nclick 1 1\nidle\nshot left\n"), 0);
+  EXPECT_EQ(Row("left", 0), "") << Text("left");
 }
 
 TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
@@ -346,6 +349,23 @@ TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
   EXPECT_NE(Json("picked").find(R"("item": 2,)"), std::string::npos) << Json("picked");
   EXPECT_NE(Json("opened").find(R"("viewer": {"width": 80, "height": 23,)"), std::string::npos)
       << Json("opened");
+}
+
+// A click leaves a piece as Esc (and the right button) does, and is not left over to open a row
+// of the menu; on a box over the piece it closes the box only.
+TEST_F(PackBrowserTest, AClickLeavesAPiece) {
+  WriteFolder(dir_ / "pack");
+  ASSERT_EQ(Run(dir_ / "pack",
+                "key Esc\nidle\nkey Down Down Enter\nidle\nclick 10 4\nidle\nshot clicked\n"
+                "key Enter\nidle\nkey I\nidle\nclick 10 4\nidle\nshot back\n"
+                "rightclick\nidle\nshot right\nkey Esc\nidle\n"),
+            0);
+  for (const char* shot : {"clicked", "right"}) {
+    EXPECT_EQ(Row(shot, 1, 20), " Name             Ti") << shot << "\n" << Text(shot);
+    EXPECT_NE(Json(shot).find(R"("item": 2,)"), std::string::npos) << shot << "\n" << Json(shot);
+  }
+  EXPECT_NE(Row("back", 1, 20), " Name             Ti") << Text("back");
+  EXPECT_EQ(Text("back").find("Title:"), std::string::npos) << Text("back");
 }
 
 TEST_F(PackBrowserTest, ASavedPicturesNameIsAPlainNameInTheCurrentFolder) {
