@@ -152,6 +152,42 @@ TEST_F(PackDrive, OneFileIsADriveOfThatFileAlone) {
   EXPECT_EQ(Read(*pack.drive, "OTHER.ANS").front(), '<') << "the rest of its folder is not there";
 }
 
+// A drop of several files and folders: each an entry of the drive's top, a folder with its
+// subfolders, an archive as a folder; what cannot be opened, or takes a name already taken, is
+// left out with a line saying so.
+TEST_F(PackDrive, SeveralPathsTogetherAreOneDrive) {
+  Write(root_ / "pack" / "ART" / "Logo.ans", "logo");
+  Write(root_ / "pack" / "one.asc", "one");
+  Write(root_ / "pack" / "more.zip", MakeArchive({{"IN.ANS", "in"}}));
+  fs::create_directories(root_ / "other" / "art");
+  std::vector<std::string> left_out;
+  std::string error;
+  const MountedPack pack =
+      MountPaths({root_ / "pack" / "one.asc", root_ / "pack" / "ART", root_ / "pack" / "more.zip",
+                  root_ / "missing.ans", root_ / "other" / "art"},
+                 &error, &left_out);
+  ASSERT_TRUE(pack.drive) << error;
+  EXPECT_TRUE(pack.single_file.empty());
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names(*pack.drive, ""), (V{"one.asc", "ART/", "more.zip/"}));
+  EXPECT_EQ(Read(*pack.drive, "ONE.ASC"), "one");
+  EXPECT_EQ(Read(*pack.drive, "art\\logo.ans"), "logo");
+  EXPECT_EQ(Read(*pack.drive, "more.zip\\IN.ANS"), "in");
+  EXPECT_EQ(Read(*pack.drive, "ART"), "<no such file: ART>");
+  EXPECT_EQ(Read(*pack.drive, "one.asc\\x"), "<no such file: one.asc\\x>");
+  const auto entries = pack.drive->List("", nullptr);
+  EXPECT_EQ((*entries)[0].size_bytes, 3u);
+  ASSERT_EQ(left_out.size(), 2u);
+  EXPECT_NE(left_out[0].find("missing.ans: no such file or folder"), std::string::npos);
+  EXPECT_NE(left_out[1].find("art: a second entry named art"), std::string::npos) << left_out[1];
+
+  // Nothing that opens: the first reason.
+  EXPECT_FALSE(MountPaths({root_ / "gone", root_ / "also-gone"}, &error, &left_out).drive);
+  EXPECT_NE(error.find("gone: no such file or folder"), std::string::npos) << error;
+  // One path is one pack as ever: one file goes straight to the viewer.
+  EXPECT_EQ(MountPaths({root_ / "pack" / "one.asc"}, &error).single_file, "one.asc");
+}
+
 TEST_F(PackDrive, NothingOutsideThePackIsReached) {
   Write(root_ / "secret.txt", "secret");
   fs::create_symlink(root_ / "secret.txt", root_ / "pack" / "LINK.ANS");
