@@ -139,8 +139,8 @@ inline std::optional<std::u32string> DecodeUtf8(std::string_view text) {
   std::u32string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
-    // The bytes that follow the lead: C0h, C1h and F5h on lead nothing well-formed.
-    const int more = lead < 0x80                 ? 0
+    // How many bytes follow the lead; C0h, C1h and F5h up begin nothing well-formed.
+    const int more = lead < 0x80                   ? 0
                      : lead >= 0xC2 && lead < 0xE0 ? 1
                      : lead >= 0xE0 && lead < 0xF0 ? 2
                      : lead >= 0xF0 && lead < 0xF5 ? 3

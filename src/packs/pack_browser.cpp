@@ -48,9 +48,9 @@ std::string KindOf(std::string_view name) {
     const char* ending;
     const char* kind;
   } static const kinds[] = {
-      {".exe", "program"}, {".com", "program"}, {".bat", "batch file"}, {".gif", "picture"},
-      {".png", "picture"}, {".jpg", "picture"}, {".pcx", "picture"},    {".lbm", "picture"},
-      {".txt", "text"},
+      {".exe", "program"}, {".com", "program"}, {".bat", "batch file"},
+      {".gif", "picture"}, {".png", "picture"}, {".jpg", "picture"},
+      {".pcx", "picture"}, {".lbm", "picture"}, {".txt", "text"},
   };
   if (IsTuneName(name)) return "tune";
   for (const Kind& k : kinds) {
@@ -244,7 +244,8 @@ void OpenEntry() {
   if (entry.kind == EntryKind::kOther) {
     // A tune plays; anything else that is no art is only named.
     if (!PlayTune(path)) {
-      MessageBox({ShownName(entry.name) + " is a " + KindOf(entry.name) + ", not art:", "nothing to show."});
+      MessageBox({ShownName(entry.name) + " is a " + KindOf(entry.name) + ", not art:",
+                  "nothing to show."});
     }
     return;
   }
@@ -395,7 +396,8 @@ void PackBrowser() {
   StartPackMusic();
   if (one_tune && musicState.playing < 0) {
     PrepareMenuScreen();
-    MessageBox({ShownName(packState.entries[0].name) + " cannot be played:", "it is no tune tarn can read"});
+    MessageBox({ShownName(packState.entries[0].name) + " cannot be played:",
+                "it is no tune tarn can read"});
     LeaveBrowser();
   }
   PrepareMenuScreen();

@@ -478,7 +478,8 @@ void ViewPiece(const std::string& path) {
   }
   if (!read) {
     PrepareMenuScreen();
-    MessageBox({ShownName(NameOf(path)) + " cannot be shown:", error.empty() ? "it is empty" : error});
+    MessageBox(
+        {ShownName(NameOf(path)) + " cannot be shown:", error.empty() ? "it is empty" : error});
     return;
   }
   shown = Shown{};

@@ -328,7 +328,8 @@ TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOursAndEachPlaysAsPick
   for (const char* tune : {"tarn!_1.dat", "tarn!_2.dat"}) {
     fs::copy_file(fs::path(TARN_BINARY_DIR) / tune, dir_ / tune);
   }
-  const double first = TuneSeconds(dir_ / "tarn!_1.dat"), second = TuneSeconds(dir_ / "tarn!_2.dat");
+  const double first = TuneSeconds(dir_ / "tarn!_1.dat"),
+               second = TuneSeconds(dir_ / "tarn!_2.dat");
   ASSERT_GT(std::abs(first - second), 1.0) << "the tunes are told apart by their lengths";
   ASSERT_EQ(Run(dir_ / "pack",
                 "idle\nshot start\nkey Tab\nidle\nkey Down Enter\nidle\nshot second\n"
@@ -385,7 +386,8 @@ TEST_F(PackBrowserTest, NamesShowAsTheirCharactersAndOpenAsSpelt) {
   fs::create_directories(folder);
   std::ofstream(folder / "caf\u00e9.ans") << "hello";
   std::ofstream(folder / "\u65e5\u672c.ans") << "x";
-  const char* script = "idle\nshot menu\nkey Enter\nidle\nshot piece\nkey Esc\nidle\nkey Esc\nidle\n";
+  const char* script =
+      "idle\nshot menu\nkey Enter\nidle\nshot piece\nkey Esc\nidle\nkey Esc\nidle\n";
   ASSERT_EQ(Run(folder, script), 0);
   EXPECT_EQ(Row("menu", 0), " p\u00e0ck") << Text("menu");
   EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
@@ -458,19 +460,18 @@ TEST_F(PackBrowserTest, OneTuneGivenPlaysAndTheMusicBoxNamesIt) {
   };
   for (const Case& c : cases) {
     std::ofstream(dir_ / "pack" / c.name, std::ios::binary) << c.bytes;
-    ASSERT_EQ(Run(dir_ / "pack" / c.name,
-                  "idle\nshot box\nkey Esc\nidle\nshot menu\nkey Esc\nidle\n"),
-              0)
+    ASSERT_EQ(
+        Run(dir_ / "pack" / c.name, "idle\nshot box\nkey Esc\nidle\nshot menu\nkey Esc\nidle\n"), 0)
         << c.name;
     if (c.plays) {
       EXPECT_NE(Text("box").find(std::string("> ") + c.name + "  (playing)"), std::string::npos)
           << Text("box");
       EXPECT_NE(Json("box").find(R"("state": "playing")"), std::string::npos) << Json("box");
-      EXPECT_EQ(Row("menu", 2, 30), std::string(" ") + c.name + std::string(16 - std::strlen(c.name), ' ') + " tune")
+      EXPECT_EQ(Row("menu", 2, 30),
+                std::string(" ") + c.name + std::string(16 - std::strlen(c.name), ' ') + " tune")
           << Text("menu");
     } else {
-      EXPECT_NE(Text("box").find("broken.xm cannot be played:"), std::string::npos)
-          << Text("box");
+      EXPECT_NE(Text("box").find("broken.xm cannot be played:"), std::string::npos) << Text("box");
     }
   }
 }

@@ -526,8 +526,8 @@ class PathsDrive final : public platform::Drive {
       SetError(error, "no such file: " + std::string(path));
       return nullptr;
     }
-    return item->drive->Open(item->entry.is_folder ? Join(*parts, 1, parts->size()) : item->entry.name,
-                             error);
+    return item->drive->Open(
+        item->entry.is_folder ? Join(*parts, 1, parts->size()) : item->entry.name, error);
   }
 
  private:
@@ -651,8 +651,7 @@ MountedPack MountPaths(const std::vector<fs::path>& paths, std::string* error,
   if (items.empty()) {
     SetError(error, refused.empty() ? std::string("nothing to open") : refused.front());
   } else {
-    pack.drive =
-        std::make_shared<NestingDrive>(std::make_shared<PathsDrive>(std::move(items)), 0);
+    pack.drive = std::make_shared<NestingDrive>(std::make_shared<PathsDrive>(std::move(items)), 0);
   }
   if (left_out != nullptr) *left_out = std::move(refused);
   return pack;

@@ -257,7 +257,8 @@ class WindowLink final : public platform::HostLink {
         }
       }
     }
-    for (const std::string& why : left_out) std::fprintf(stderr, "tarn: left out: %s\n", why.c_str());
+    for (const std::string& why : left_out)
+      std::fprintf(stderr, "tarn: left out: %s\n", why.c_str());
     if (!pack.drive) {
       std::fprintf(stderr, "tarn: %s\n", error.c_str());
       Notice(error);
