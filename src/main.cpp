@@ -50,7 +50,7 @@ constexpr const char* kSynopsis =
 constexpr const char* kDetails =
     "\n"
     "With no options the viewer opens in a window, or else in this terminal. With a PATH (a\n"
-    "folder, an archive or one art file) it browses that pack instead of its own.\n"
+    "folder, an archive, one art file or one tune) it browses that pack instead of its own.\n"
     "\n"
     "  --terminal             run in this terminal even when a display is there\n"
     "  --scale MODE           window scaling: sharp (default), integer or stretch\n"

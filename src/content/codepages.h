@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarn::content {
 
@@ -130,6 +131,47 @@ inline void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
+}
+
+// The code points of `text` when it is well-formed UTF-8 (no overlong forms, surrogates or
+// values past U+10FFFF); nothing otherwise.
+inline std::optional<std::u32string> DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    // How many bytes follow the lead; C0h, C1h and F5h up begin nothing well-formed.
+    const int more = lead < 0x80                   ? 0
+                     : lead >= 0xC2 && lead < 0xE0 ? 1
+                     : lead >= 0xE0 && lead < 0xF0 ? 2
+                     : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                   : -1;
+    if (more < 0 || i + static_cast<std::size_t>(more) >= text.size()) return std::nullopt;
+    char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+    for (int k = 1; k <= more; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) return std::nullopt;
+    out += c;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return out;
+}
+
+// `text` in the cells of `page`: UTF-8 (a Linux file name, a zip's flagged name) a character a
+// cell, `stand_in` for those the page has no byte for. Text that is no UTF-8 is taken for the
+// page's own bytes (an old zip's or lha's name) and kept as it is.
+inline std::string Utf8ToCodePage(std::string_view text, CodePage page, char stand_in = '?') {
+  const std::optional<std::u32string> decoded = DecodeUtf8(text);
+  if (!decoded) return std::string(text);
+  std::string out;
+  for (const char32_t c : *decoded) {
+    const std::optional<std::uint8_t> byte = FromUnicode(page, c);
+    out += byte ? static_cast<char>(*byte) : stand_in;
+  }
+  return out;
 }
 
 }  // namespace tarn::content

@@ -48,11 +48,11 @@ std::string KindOf(std::string_view name) {
     const char* ending;
     const char* kind;
   } static const kinds[] = {
-      {".exe", "program"}, {".com", "program"}, {".bat", "batch file"}, {".gif", "picture"},
-      {".png", "picture"}, {".jpg", "picture"}, {".pcx", "picture"},    {".lbm", "picture"},
-      {".mod", "tune"},    {".s3m", "tune"},    {".xm", "tune"},        {".it", "tune"},
-      {".mtm", "tune"},    {".669", "tune"},    {".med", "tune"},       {".txt", "text"},
+      {".exe", "program"}, {".com", "program"}, {".bat", "batch file"},
+      {".gif", "picture"}, {".png", "picture"}, {".jpg", "picture"},
+      {".pcx", "picture"}, {".lbm", "picture"}, {".txt", "text"},
   };
+  if (IsTuneName(name)) return "tune";
   for (const Kind& k : kinds) {
     if (EndsWith(name, k.ending)) return k.kind;
   }
@@ -161,7 +161,7 @@ void DrawEntryRow(int row, const PackEntry& entry, bool bar) {
                                                               : kOtherAttribute;
   if (bar) attribute = kBarAttribute;
   PutText(row, 0, "", 80, attribute);
-  PutText(row, 1, entry.name, 16, attribute);
+  PutText(row, 1, ShownName(entry.name), 16, attribute);
   if (entry.kind == EntryKind::kArt && entry.sauce) {
     PutText(row, 18, entry.sauce->title, 20, attribute);
     PutText(row, 39, entry.sauce->author, 11, attribute);
@@ -180,7 +180,7 @@ void DrawMenu() {
   pc.mouse.HidePointer();
   const std::string where =
       packState.folder.empty() ? packState.title : packState.title + "\\" + packState.folder;
-  PutText(0, 0, " " + where, 80, kHeadAttribute);
+  PutText(0, 0, " " + ShownName(where), 80, kHeadAttribute);
   PutText(1, 0, " Name             Title                Author      Group       Date         Size",
           80, kHelpAttribute);
   for (int k = 0; k < kListRows; ++k) {
@@ -222,7 +222,7 @@ void FindByLetter(std::uint8_t ch) {
   for (const std::string& prefix :
        {packState.typed, packState.typed.substr(packState.typed.size() - 1)}) {
     for (std::size_t k = 0; k < packState.entries.size(); ++k) {
-      if (Lower(packState.entries[k].name).rfind(prefix, 0) == 0) {
+      if (Lower(ShownName(packState.entries[k].name)).rfind(prefix, 0) == 0) {
         packState.item = k;
         ScrollToItem();
         return;
@@ -244,7 +244,8 @@ void OpenEntry() {
   if (entry.kind == EntryKind::kOther) {
     // A tune plays; anything else that is no art is only named.
     if (!PlayTune(path)) {
-      MessageBox({entry.name + " is a " + KindOf(entry.name) + ", not art:", "nothing to show."});
+      MessageBox({ShownName(entry.name) + " is a " + KindOf(entry.name) + ", not art:",
+                  "nothing to show."});
     }
     return;
   }
@@ -365,7 +366,8 @@ std::string PackRecordsJson() {
   return "\"pack\": {\"folder\": \"" + folder +
          "\", \"entries\": " + std::to_string(packState.entries.size()) +
          ", \"item\": " + std::to_string(packState.item) +
-         ", \"firstShown\": " + std::to_string(packState.firstShown) + "},\n  " + ViewerJson();
+         ", \"firstShown\": " + std::to_string(packState.firstShown) + "},\n  " + ViewerJson() +
+         ",\n  " + MusicJson();
 }
 
 void BindPackBrowser(platform::Machine& pc, std::string title, bool single_file) {
@@ -381,14 +383,23 @@ void PackBrowser() {
   pc.SetQuitHandler([] { LeaveBrowser(); });
   pc.mouse.Reset();
   ListFolder();
-  // One file given: straight to it, and out when it is closed.
-  if (packState.entries.size() == 1 && packState.entries[0].kind != EntryKind::kFolder &&
-      packState.singleFile) {
+  // One file given: straight to it, and out when it is closed. A tune plays instead, named on
+  // the menu and in the music box.
+  const bool one_file = packState.singleFile && packState.entries.size() == 1 &&
+                        packState.entries[0].kind != EntryKind::kFolder;
+  const bool one_tune = one_file && IsTuneName(packState.entries[0].name);
+  if (one_file && !one_tune) {
     ViewPiece(packState.entries[0].name);
     LeaveBrowser();
   }
   if (!packState.cover.empty()) ViewPiece(packState.cover);
   StartPackMusic();
+  if (one_tune && musicState.playing < 0) {
+    PrepareMenuScreen();
+    MessageBox({ShownName(packState.entries[0].name) + " cannot be played:",
+                "it is no tune tarn can read"});
+    LeaveBrowser();
+  }
   PrepareMenuScreen();
   // The menu dissolves in, as the built-in pack's does after its title.
   DrawMenu();
@@ -396,6 +407,7 @@ void PackBrowser() {
   std::vector<std::uint8_t> menu(DisplayMemory(), DisplayMemory() + 80 * 25 * 2);
   std::fill(DisplayMemory(), DisplayMemory() + menu.size(), std::uint8_t{0});
   program::DissolveIn(menu);
+  if (one_tune) MusicBox();
   PackMenu();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "packs/pack_records.h"
 #include "packs/piece_viewer.h"
@@ -21,18 +22,6 @@ constexpr std::uint8_t kVolume = 63;
 constexpr int kMaxDepth = 8;
 constexpr std::size_t kMaxTunes = 1000;
 constexpr std::size_t kMaxTuneBytes = 16u << 20;
-
-bool IsTuneName(const std::string& name) {
-  static const char* const kEndings[] = {".mod", ".s3m", ".xm",  ".it",  ".mtm", ".669",
-                                         ".med", ".stm", ".ult", ".far", ".okt", ".mptm"};
-  std::string lower = name;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return std::any_of(std::begin(kEndings), std::end(kEndings), [&](const char* e) {
-    const std::string ending = e;
-    return lower.size() > ending.size() &&
-           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
-  });
-}
 
 void FindTunes(const std::string& folder, int depth) {
   auto& files = Pc().dos_files;
@@ -106,6 +95,18 @@ std::string TuneName(const std::string& path) {
 
 }  // namespace
 
+bool IsTuneName(std::string_view name) {
+  static const char* const kEndings[] = {".mod", ".s3m", ".xm",  ".it",  ".mtm", ".669",
+                                         ".med", ".stm", ".ult", ".far", ".okt", ".mptm"};
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::any_of(std::begin(kEndings), std::end(kEndings), [&](const char* e) {
+    const std::string ending = e;
+    return lower.size() > ending.size() &&
+           lower.compare(lower.size() - ending.size(), ending.size(), ending) == 0;
+  });
+}
+
 void StartPackMusic() {
   Pc().PlayerInit(0, 0);
   FindTunes("", 0);
@@ -125,10 +126,20 @@ void MusicTick() {
   if (length > 0 && player.played_seconds() >= length) PlayFrom(musicState.playing + 1);
 }
 
-std::uint16_t AwaitKey() {
+std::string MusicJson() {
+  char text[128];
+  std::snprintf(text, sizeof text,
+                "\"music\": {\"tunes\": %zu, \"playing\": %d, \"ours\": %s, \"seconds\": %.3f}",
+                musicState.tunes.size(), musicState.playing, musicState.ours ? "true" : "false",
+                Pc().player.duration_seconds());
+  return text;
+}
+
+std::uint16_t AwaitKeyOrClick() {
   auto& pc = Pc();
   for (;;) {
     MusicTick();
+    if (pc.mouse.PressInfo(0).count != 0) return kEscKey;
     if (pc.keyboard.CheckKey()) return pc.keyboard.ReadKey();
     program::WaitFrame(pc);
   }
@@ -140,7 +151,7 @@ void MusicBox() {
   if (ours) {
     names = {"our first tune", "our second tune"};
   } else {
-    for (const std::string& tune : musicState.tunes) names.push_back(TuneName(tune));
+    for (const std::string& tune : musicState.tunes) names.push_back(ShownName(TuneName(tune)));
   }
   names.emplace_back("no music");
   const int count = static_cast<int>(names.size());

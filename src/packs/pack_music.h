@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarn::packs {
@@ -16,6 +17,10 @@ struct MusicState {
 
 extern MusicState musicState;
 
+// Whether `name` is one of a tune, by its extension (MOD, S3M, XM, IT and the rest the player
+// reads).
+bool IsTuneName(std::string_view name);
+
 // Looks through the whole pack for tunes, finds the sound card, and starts the first tune.
 void StartPackMusic();
 // Goes on to the next tune when the one playing has played through once.
@@ -26,7 +31,12 @@ bool PlayTune(const std::string& path);
 // The box that lists the tunes and plays the one picked.
 void MusicBox();
 
-// The next key, the music going on meanwhile: scan code high, character low.
-std::uint16_t AwaitKey();
+// The music's record as a JSON member ("music": {...}), with the length of the tune the player
+// holds, for screenshots.
+std::string MusicJson();
+
+// The next key, the music going on meanwhile: scan code high, character low. A click comes as
+// Esc (as the right button does from every host), which leaves where the viewer is.
+std::uint16_t AwaitKeyOrClick();
 
 }  // namespace tarn::packs

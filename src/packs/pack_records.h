@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "content/codepages.h"
 #include "formats/picture.h"
 #include "view/context.h"
 
@@ -44,6 +46,15 @@ struct PackState {
 };
 
 extern PackState packState;
+
+// A name of the pack as the menu's CP437 cells show it (a UTF-8 name a character a cell); the
+// pack's own spelling is what opens it.
+inline std::string ShownName(std::string_view name) {
+  return content::Utf8ToCodePage(name, content::CodePage::kCp437);
+}
+
+// Esc as the keyboard gives it: scan code high, character low.
+inline constexpr std::uint16_t kEscKey = 0x011B;
 
 // Mode 3 with the menu's font and colours, the screen cleared.
 void PrepareMenuScreen();

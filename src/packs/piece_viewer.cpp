@@ -270,7 +270,7 @@ void SauceBox() {
   const formats::Picture& p = shown.picture;
   std::vector<std::string> lines;
   if (!p.sauce) {
-    lines = {shown.name, "", "This file has no SAUCE record."};
+    lines = {ShownName(shown.name), "", "This file has no SAUCE record."};
   } else {
     const formats::Sauce& s = *p.sauce;
     const std::string date = s.date.size() == 8 ? s.date.substr(0, 4) + "-" + s.date.substr(4, 2) +
@@ -358,7 +358,7 @@ void ApplyWrite(const formats::Write& write) {
 }
 
 // Plays an ANSImation from a blank screen at the modem's pace; Space ends it at its last
-// picture, Esc leaves the piece. False when left.
+// picture, Esc (or a click) leaves the piece. False when left.
 bool PlayAnimation() {
   auto& pc = Pc();
   const std::vector<formats::Write>& writes = shown.picture.writes;
@@ -371,6 +371,7 @@ bool PlayAnimation() {
         (pc.clock.now_ns() - start_ns) * kAnimationCharactersPerSecond / 1'000'000'000ull;
     while (done < writes.size() && done < due) ApplyWrite(writes[done++]);
     MusicTick();
+    if (pc.mouse.PressInfo(0).count != 0) return false;
     if (pc.keyboard.CheckKey()) {
       const auto ch = static_cast<std::uint8_t>(pc.keyboard.ReadKey());
       if (ch == kEsc) return false;
@@ -385,7 +386,8 @@ bool PlayAnimation() {
 void Viewer() {
   const int row_lines = shown.height;
   for (;;) {
-    const std::uint16_t key = AwaitKey();
+    // A click leaves, as Esc does; read here, it cannot wait for the menu and open a row there.
+    const std::uint16_t key = AwaitKeyOrClick();
     const auto ch = static_cast<std::uint8_t>(key);
     const auto scan = static_cast<std::uint8_t>(key >> 8);
     if (ch == kEsc) return;
@@ -497,7 +499,8 @@ void ViewPiece(const std::string& path) {
   }
   if (!read) {
     PrepareMenuScreen();
-    MessageBox({NameOf(path) + " cannot be shown:", error.empty() ? "it is empty" : error});
+    MessageBox(
+        {ShownName(NameOf(path)) + " cannot be shown:", error.empty() ? "it is empty" : error});
     return;
   }
   shown = Shown{};

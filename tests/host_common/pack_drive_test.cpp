@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using tarn::testing::MakeArchive;
+using tarn::testing::MakeLha;
 
 class PackDrive : public ::testing::Test {
  protected:
@@ -82,17 +83,23 @@ TEST_F(PackDrive, AFolderWithItsSubfoldersAndArchivesAsFolders) {
 TEST_F(PackDrive, ArchivesOfOtherFormatsAndTheirDates) {
   Write(root_ / "pack.7z", MakeArchive({{"A/B.ANS", "seven"}}, "7zip"));
   Write(root_ / "pack.tar", MakeArchive({{"T.ASC", "tape"}}, "ustar"));
+  Write(root_ / "pack.lzh", MakeLha({{"L/H.ANS", "stored"}, {"T.ASC", "tape"}}));
   for (const auto& [file, path, bytes] :
-       {std::tuple{"pack.7z", "A\\B.ANS", "seven"}, std::tuple{"pack.tar", "T.ASC", "tape"}}) {
+       {std::tuple{"pack.7z", "A\\B.ANS", "seven"}, std::tuple{"pack.tar", "T.ASC", "tape"},
+        std::tuple{"pack.lzh", "l\\h.ans", "stored"}}) {
     const MountedPack pack = MountPack(root_ / file, nullptr);
     ASSERT_TRUE(pack.drive) << file;
     EXPECT_EQ(Read(*pack.drive, path), bytes) << file;
   }
-  const MountedPack pack = MountPack(root_ / "pack.tar", nullptr);
-  const auto entries = pack.drive->List("", nullptr);
-  ASSERT_TRUE(entries && entries->size() == 1);
-  EXPECT_EQ((*entries)[0].dos_date, (16 << 9) | (1 << 5) | 1) << "1996-01-01";
-  EXPECT_EQ((*entries)[0].size_bytes, 4u);
+  for (const char* file : {"pack.tar", "pack.lzh"}) {
+    const MountedPack pack = MountPack(root_ / file, nullptr);
+    const auto entries = pack.drive->List("", nullptr);
+    ASSERT_TRUE(entries && !entries->empty()) << file;
+    const platform::DriveEntry& tape = entries->back();
+    EXPECT_EQ(tape.name, "T.ASC") << file;
+    EXPECT_EQ(tape.dos_date, (16 << 9) | (1 << 5) | 1) << file << ": 1996-01-01";
+    EXPECT_EQ(tape.size_bytes, 4u) << file;
+  }
 }
 
 TEST_F(PackDrive, AnArchiveHeldInMemory) {
@@ -143,6 +150,42 @@ TEST_F(PackDrive, OneFileIsADriveOfThatFileAlone) {
   EXPECT_EQ(Names(*pack.drive, ""), std::vector<std::string>{"ONE.ANS"});
   EXPECT_EQ(Read(*pack.drive, "one.ans"), "one");
   EXPECT_EQ(Read(*pack.drive, "OTHER.ANS").front(), '<') << "the rest of its folder is not there";
+}
+
+// A drop of several files and folders: each an entry of the drive's top, a folder with its
+// subfolders, an archive as a folder; what cannot be opened, or takes a name already taken, is
+// left out with a line saying so.
+TEST_F(PackDrive, SeveralPathsTogetherAreOneDrive) {
+  Write(root_ / "pack" / "ART" / "Logo.ans", "logo");
+  Write(root_ / "pack" / "one.asc", "one");
+  Write(root_ / "pack" / "more.zip", MakeArchive({{"IN.ANS", "in"}}));
+  fs::create_directories(root_ / "other" / "art");
+  std::vector<std::string> left_out;
+  std::string error;
+  const MountedPack pack =
+      MountPaths({root_ / "pack" / "one.asc", root_ / "pack" / "ART", root_ / "pack" / "more.zip",
+                  root_ / "missing.ans", root_ / "other" / "art"},
+                 &error, &left_out);
+  ASSERT_TRUE(pack.drive) << error;
+  EXPECT_TRUE(pack.single_file.empty());
+  using V = std::vector<std::string>;
+  EXPECT_EQ(Names(*pack.drive, ""), (V{"one.asc", "ART/", "more.zip/"}));
+  EXPECT_EQ(Read(*pack.drive, "ONE.ASC"), "one");
+  EXPECT_EQ(Read(*pack.drive, "art\\logo.ans"), "logo");
+  EXPECT_EQ(Read(*pack.drive, "more.zip\\IN.ANS"), "in");
+  EXPECT_EQ(Read(*pack.drive, "ART"), "<no such file: ART>");
+  EXPECT_EQ(Read(*pack.drive, "one.asc\\x"), "<no such file: one.asc\\x>");
+  const auto entries = pack.drive->List("", nullptr);
+  EXPECT_EQ((*entries)[0].size_bytes, 3u);
+  ASSERT_EQ(left_out.size(), 2u);
+  EXPECT_NE(left_out[0].find("missing.ans: no such file or folder"), std::string::npos);
+  EXPECT_NE(left_out[1].find("art: a second entry named art"), std::string::npos) << left_out[1];
+
+  // Nothing that opens: the first reason.
+  EXPECT_FALSE(MountPaths({root_ / "gone", root_ / "also-gone"}, &error, &left_out).drive);
+  EXPECT_NE(error.find("gone: no such file or folder"), std::string::npos) << error;
+  // One path is one pack as ever: one file goes straight to the viewer.
+  EXPECT_EQ(MountPaths({root_ / "pack" / "one.asc"}, &error).single_file, "one.asc");
 }
 
 TEST_F(PackDrive, NothingOutsideThePackIsReached) {

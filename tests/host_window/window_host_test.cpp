@@ -425,6 +425,50 @@ TEST_F(WindowHostTest, ADroppedPackRestartsTheMachineOnItsProgramAndABadOneIsSai
   EXPECT_NE(titles[1].find("holds nothing to show"), std::string::npos) << titles[1];
 }
 
+// A drop of several, as SDL brings it (a beginning, a file at a time, an end), opens them all as
+// one pack; what cannot be opened among them is left out.
+TEST_F(WindowHostTest, ADropOfSeveralFilesAndFoldersOpensThemAllAsOnePack) {
+  std::filesystem::create_directories(dir_ / "art" / "folder");
+  std::ofstream(dir_ / "art" / "A.ANS") << "a";
+  std::ofstream(dir_ / "art" / "folder" / "IN.ANS") << "in";
+  WindowOptions options;
+  std::string opened;
+  std::vector<std::string> listed;
+  options.pack_program = [&](const MountedPack& pack, const std::string& title) -> ProgramEntry {
+    opened = title;
+    return [&, pack](platform::Machine& pc) {
+      for (const char* folder : {"", "folder"}) {
+        const auto entries = pack.drive->List(folder, nullptr);
+        for (const auto& entry : entries.value_or(std::vector<platform::DriveEntry>{})) {
+          listed.push_back(entry.name);
+        }
+      }
+      pc.Exit(9);
+    };
+  };
+  const auto code = RunWindow(
+      [&](platform::Machine& pc) {
+        SDL_Event begin{};
+        begin.type = SDL_DROPBEGIN;
+        begin.drop.windowID = SDL_GetWindowID(TheWindow());
+        Push(begin);
+        // The files may come over several frames: nothing opens before the drop's end.
+        PushDrop(dir_ / "art" / "A.ANS");
+        program::WaitFrame(pc);
+        program::WaitFrame(pc);
+        for (const char* name : {"folder", "missing"}) PushDrop(dir_ / "art" / name);
+        SDL_Event complete = begin;
+        complete.type = SDL_DROPCOMPLETE;
+        Push(complete);
+        for (int i = 0; i < 100; ++i) program::WaitFrame(pc);
+        pc.Exit(1);
+      },
+      options);
+  EXPECT_EQ(code, 9);
+  EXPECT_EQ(opened, "files");
+  EXPECT_EQ(listed, (std::vector<std::string>{"A.ANS", "folder", "IN.ANS"}));
+}
+
 }  // namespace
 }  // namespace tarn::host
 

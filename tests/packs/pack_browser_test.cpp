@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "host/common/pack_drive.h"
 #include "host/headless/headless_host.h"
 #include "host_common/png_reader.h"
+#include "platform/extender/module_player.h"
 #include "platform_extender/test_modules.h"
 #include "support/archive_writer.h"
 #include "support/temp_dir.h"
@@ -59,6 +62,10 @@ std::vector<std::pair<std::string, std::string>> PackFiles() {
       {"wide/", ""},
       {"wide/HU-ERMAG.BIN", Bytes(kCorpus / "bricas__image-textmode/corpus/input/HU-ERMAG.BIN")},
   };
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteFolder(const fs::path& root) {
@@ -133,7 +140,7 @@ constexpr const char* kMenuRows[] = {
     " setup.exe        program",
 };
 
-TEST_F(PackBrowserTest, AFolderAndTheSameZipListTheSameMenu) {
+TEST_F(PackBrowserTest, AFolderAndTheSameZipAndLhaListTheSameMenu) {
   const char* script = "idle\nshot cover\nkey Esc\nidle\nshot menu\nkey Esc\nidle\n";
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack", script), 0);
@@ -142,16 +149,39 @@ TEST_F(PackBrowserTest, AFolderAndTheSameZipListTheSameMenu) {
   for (int k = 0; k < 8; ++k) EXPECT_EQ(Row("menu", 2 + k, 62), kMenuRows[k]) << folder_menu;
   EXPECT_EQ(Row("menu", 4).substr(74), "  4729");
 
-  WriteZip(dir_ / "pack.zip");
-  ASSERT_EQ(Run(dir_ / "pack.zip", script), 0);
-  // The zip's dates are its own; every other column is the folder's.
+  // The archives' dates are their own; every other column is the folder's.
   auto without_dates = [](std::string text) {
     std::string out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) out += line.substr(0, 62) + "\n";
     return out;
   };
-  EXPECT_EQ(without_dates(Text("menu")).substr(81), without_dates(folder_menu).substr(81));
+  WriteZip(dir_ / "pack.zip");
+  std::ofstream(dir_ / "pack.lzh", std::ios::binary) << MakeLha(PackFiles());
+  for (const char* archive : {"pack.zip", "pack.lzh"}) {
+    ASSERT_EQ(Run(dir_ / archive, script), 0) << archive;
+    EXPECT_EQ(without_dates(Text("menu")).substr(81), without_dates(folder_menu).substr(81))
+        << archive;
+  }
+}
+
+// An LHA pack, as most of the scene's DOS packs were, walked as a zip is: a piece in its mode,
+// the pack's tune playing from the start.
+TEST_F(PackBrowserTest, AnLhaPacksPiecesOpenAndItsTunePlays) {
+  auto files = PackFiles();
+  files.emplace_back("MUSIC/TUNE.MOD", AsText(BuildModule({})));
+  std::ofstream(dir_ / "pack.lha", std::ios::binary) << MakeLha(files);
+  ASSERT_EQ(Run(dir_ / "pack.lha",
+                "key Esc\nidle\nshot menu\nkey Down Down Down Down Down Enter\nidle\n"
+                "shot piece\nkey Esc\nidle\nkey Tab\nidle\nshot box\nkey Esc\nidle\n"
+                "key Esc\nidle\n"),
+            0);
+  EXPECT_EQ(Row("menu", 2, 30), " MUSIC            folder") << Text("menu");
+  EXPECT_NE(Json("menu").find(R"("state": "playing")"), std::string::npos) << Json("menu");
+  EXPECT_NE(Json("piece").find(R"("width": 80, "height": 206,)"), std::string::npos)
+      << Json("piece");
+  EXPECT_NE(Json("piece").find(R"("dots": 9, "ice": true)"), std::string::npos) << Json("piece");
+  EXPECT_NE(Text("box").find("> TUNE.MOD  (playing)"), std::string::npos) << Text("box");
 }
 
 TEST_F(PackBrowserTest, PiecesShowInTheirOwnModes) {
@@ -227,6 +257,9 @@ TEST_F(PackBrowserTest, AnAnsimationPlaysAtTheModemsPaceAndSpaceEndsIt) {
   EXPECT_EQ(Row("half-second", 0), std::string(80, 'A')) << Text("half-second");
   EXPECT_EQ(Row("half-second", 12), "") << Text("half-second");
   EXPECT_EQ(Row("ended", 0), std::string(80, 'B')) << Text("ended");
+  // A click leaves it as Esc does: here, with the one file given, tarn.
+  ASSERT_EQ(Run(dir_ / "pack" / "anim.ans", "frames 35\nclick 1 1\nidle\nshot left\n"), 0);
+  EXPECT_EQ(Row("left", 0), "") << Text("left");
 }
 
 TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
@@ -249,10 +282,6 @@ TEST_F(PackBrowserTest, TheSauceBoxAndTheSavedPictureOfTheWholePiece) {
   const host::DecodedPng png = host::DecodePng(Bytes(dir_ / "fil-girauds.png"));
   EXPECT_EQ(png.width, 720);
   EXPECT_EQ(png.height, 206 * 16);
-}
-
-std::string AsText(const std::vector<std::uint8_t>& bytes) {
-  return {bytes.begin(), bytes.end()};
 }
 
 TEST_F(PackBrowserTest, ThePacksTunesPlayOneAfterAnotherAndTheMusicBoxPicksOne) {
@@ -278,18 +307,38 @@ TEST_F(PackBrowserTest, ThePacksTunesPlayOneAfterAnotherAndTheMusicBoxPicksOne) 
   EXPECT_NE(Json("silent").find(R"("state": "none")"), std::string::npos) << Json("silent");
 }
 
-TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOurs) {
+// The length of one pass through the tune in `path`, as the player reads it.
+double TuneSeconds(const fs::path& path) {
+  const std::string bytes = Bytes(path);
+  platform::ModulePlayer player;
+  EXPECT_TRUE(player.LoadModule({bytes.begin(), bytes.end()}, 44000)) << path;
+  return player.duration_seconds();
+}
+
+// What a shot's music record says the player holds: the length of its tune.
+double LoadedSeconds(const std::string& json) {
+  const std::string key = "\"seconds\": ";
+  const auto at = json.find(key);
+  return at == std::string::npos ? -1 : std::stod(json.substr(at + key.size()));
+}
+
+TEST_F(PackBrowserTest, APackWithoutTunesIsSilentAndOffersOursAndEachPlaysAsPicked) {
   fs::create_directories(dir_ / "pack");
   std::ofstream(dir_ / "pack" / "a.ans") << "hello";
   for (const char* tune : {"tarn!_1.dat", "tarn!_2.dat"}) {
     fs::copy_file(fs::path(TARN_BINARY_DIR) / tune, dir_ / tune);
   }
+  const double first = TuneSeconds(dir_ / "tarn!_1.dat"),
+               second = TuneSeconds(dir_ / "tarn!_2.dat");
+  ASSERT_GT(std::abs(first - second), 1.0) << "the tunes are told apart by their lengths";
   ASSERT_EQ(Run(dir_ / "pack",
-                "idle\nshot start\nkey Tab\nidle\nkey Down Enter\nidle\nkey Tab\nidle\n"
-                "shot ours\nkey Esc\nidle\nkey Esc\nidle\n"),
+                "idle\nshot start\nkey Tab\nidle\nkey Down Enter\nidle\nshot second\n"
+                "key Tab\nidle\nshot ours\nkey Up Enter\nidle\nshot first\nkey Esc\nidle\n"),
             0);
   EXPECT_NE(Json("start").find(R"("state": "none")"), std::string::npos) << Json("start");
   EXPECT_NE(Text("ours").find("> our second tune  (playing)"), std::string::npos) << Text("ours");
+  EXPECT_NEAR(LoadedSeconds(Json("second")), second, 0.01) << Json("second");
+  EXPECT_NEAR(LoadedSeconds(Json("first")), first, 0.01) << Json("first");
 }
 
 TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
@@ -303,6 +352,23 @@ TEST_F(PackBrowserTest, AClickPicksARowAndASecondOpensIt) {
       << Json("opened");
 }
 
+// A click leaves a piece as Esc (and the right button) does, and is not left over to open a row
+// of the menu; on a box over the piece it closes the box only.
+TEST_F(PackBrowserTest, AClickLeavesAPiece) {
+  WriteFolder(dir_ / "pack");
+  ASSERT_EQ(Run(dir_ / "pack",
+                "key Esc\nidle\nkey Down Down Enter\nidle\nclick 10 4\nidle\nshot clicked\n"
+                "key Enter\nidle\nkey I\nidle\nclick 10 4\nidle\nshot back\n"
+                "rightclick\nidle\nshot right\nkey Esc\nidle\n"),
+            0);
+  for (const char* shot : {"clicked", "right"}) {
+    EXPECT_EQ(Row(shot, 1, 20), " Name             Ti") << shot << "\n" << Text(shot);
+    EXPECT_NE(Json(shot).find(R"("item": 2,)"), std::string::npos) << shot << "\n" << Json(shot);
+  }
+  EXPECT_NE(Row("back", 1, 20), " Name             Ti") << Text("back");
+  EXPECT_EQ(Text("back").find("Title:"), std::string::npos) << Text("back");
+}
+
 TEST_F(PackBrowserTest, ASavedPicturesNameIsAPlainNameInTheCurrentFolder) {
   WriteZip(dir_ / "names.zip", {{"-a:b*.ans", "hello"}, {"..ans", "x"}});
   ASSERT_EQ(Run(dir_ / "names.zip",
@@ -311,6 +377,27 @@ TEST_F(PackBrowserTest, ASavedPicturesNameIsAPlainNameInTheCurrentFolder) {
             0);
   EXPECT_TRUE(fs::exists(dir_ / "_-a_b_.png"));
   EXPECT_TRUE(fs::exists(dir_ / "piece.png"));
+}
+
+// Names show as the user sees them, a character a cell (the shots' text reads the cells back as
+// CP437), and open by their own spelling: a folder's UTF-8 names, a zip's CP437 ones.
+TEST_F(PackBrowserTest, NamesShowAsTheirCharactersAndOpenAsSpelt) {
+  const fs::path folder = dir_ / "p\u00e0ck";
+  fs::create_directories(folder);
+  std::ofstream(folder / "caf\u00e9.ans") << "hello";
+  std::ofstream(folder / "\u65e5\u672c.ans") << "x";
+  const char* script =
+      "idle\nshot menu\nkey Enter\nidle\nshot piece\nkey Esc\nidle\nkey Esc\nidle\n";
+  ASSERT_EQ(Run(folder, script), 0);
+  EXPECT_EQ(Row("menu", 0), " p\u00e0ck") << Text("menu");
+  EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
+  EXPECT_EQ(Row("menu", 3, 30), " ??.ans") << Text("menu");
+  EXPECT_EQ(Row("piece", 0), "hello") << Text("piece");
+
+  WriteZip(dir_ / "cp437.zip", {{"caf\x82.ans", "hi"}});
+  ASSERT_EQ(Run(dir_ / "cp437.zip", script), 0);
+  EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
+  EXPECT_EQ(Row("piece", 0), "hi") << Text("piece");
 }
 
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
@@ -355,6 +442,38 @@ TEST_F(PackBrowserTest, OneFileGoesStraightToTheViewer) {
   WriteFolder(dir_ / "pack");
   ASSERT_EQ(Run(dir_ / "pack" / "fil-girauds.ans", "idle\nshot piece\nkey Esc\nidle\n"), 0);
   EXPECT_NE(Json("piece").find(R"("dots": 9)"), std::string::npos) << Json("piece");
+}
+
+// One tune given plays, named on the menu and in the music box, whatever its format; one that
+// will not play is said, and the browser ends.
+TEST_F(PackBrowserTest, OneTuneGivenPlaysAndTheMusicBoxNamesIt) {
+  fs::create_directories(dir_ / "pack");
+  const std::string mod = AsText(BuildModule({}));
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool plays;
+  } const cases[] = {
+      {"song.mod", mod, true},
+      {"song.it", mod, true},  // the decoder reads a tune by its bytes, whatever its name says
+      {"broken.xm", "Extended Module: no", false},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / "pack" / c.name, std::ios::binary) << c.bytes;
+    ASSERT_EQ(
+        Run(dir_ / "pack" / c.name, "idle\nshot box\nkey Esc\nidle\nshot menu\nkey Esc\nidle\n"), 0)
+        << c.name;
+    if (c.plays) {
+      EXPECT_NE(Text("box").find(std::string("> ") + c.name + "  (playing)"), std::string::npos)
+          << Text("box");
+      EXPECT_NE(Json("box").find(R"("state": "playing")"), std::string::npos) << Json("box");
+      EXPECT_EQ(Row("menu", 2, 30),
+                std::string(" ") + c.name + std::string(16 - std::strlen(c.name), ' ') + " tune")
+          << Text("menu");
+    } else {
+      EXPECT_NE(Text("box").find("broken.xm cannot be played:"), std::string::npos) << Text("box");
+    }
+  }
 }
 
 TEST(PackCommandLine, PathsThatCannotBeBrowsedSayWhyInOneLine) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -491,6 +492,69 @@ class NestingDrive final : public platform::Drive {
   mutable std::map<std::string, std::string> failed_;
 };
 
+// Several files and folders together as one drive (a drop of them): each is an entry of its top,
+// a folder with everything below it.
+class PathsDrive final : public platform::Drive {
+ public:
+  struct Item {
+    DriveEntry entry;
+    std::shared_ptr<const platform::Drive> drive;  // a folder's, or a file's own
+  };
+  explicit PathsDrive(std::vector<Item> items) : items_(std::move(items)) {}
+
+  std::optional<std::vector<DriveEntry>> List(std::string_view folder,
+                                              std::string* error) const override {
+    const auto parts = platform::SplitDrivePath(folder);
+    if (parts && parts->empty()) {
+      std::vector<DriveEntry> entries;
+      for (const Item& item : items_) entries.push_back(item.entry);
+      return entries;
+    }
+    const Item* item = parts ? Find((*parts)[0]) : nullptr;
+    if (item == nullptr || !item->entry.is_folder) {
+      SetError(error, "no such folder: " + std::string(folder));
+      return std::nullopt;
+    }
+    return item->drive->List(Join(*parts, 1, parts->size()), error);
+  }
+
+  std::unique_ptr<DriveFile> Open(std::string_view path, std::string* error) const override {
+    const auto parts = platform::SplitDrivePath(path);
+    const Item* item = parts && !parts->empty() ? Find((*parts)[0]) : nullptr;
+    if (item == nullptr || (item->entry.is_folder && parts->size() < 2) ||
+        (!item->entry.is_folder && parts->size() != 1)) {
+      SetError(error, "no such file: " + std::string(path));
+      return nullptr;
+    }
+    return item->drive->Open(
+        item->entry.is_folder ? Join(*parts, 1, parts->size()) : item->entry.name, error);
+  }
+
+ private:
+  const Item* Find(std::string_view name) const {
+    for (const Item& item : items_) {
+      if (SameDosName(item.entry.name, name)) return &item;
+    }
+    return nullptr;
+  }
+
+  std::vector<Item> items_;
+};
+
+// Why `path` cannot be opened as a pack, or nothing when it can: it is there, a file or a folder
+// (`folder` says which), and readable.
+std::optional<std::string> CannotOpen(const fs::path& path, bool& folder) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) return path.string() + ": no such file or folder";
+  folder = fs::is_directory(status);
+  if (!folder && !fs::is_regular_file(status)) return path.string() + ": not a file or a folder";
+  if (::access(path.c_str(), folder ? R_OK | X_OK : R_OK) != 0) {
+    return path.string() + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
 // An archive as the pack's drive: its archives inside list as folders, one level down already.
 std::shared_ptr<const platform::Drive> MountArchive(ArchiveSource source, std::string* error) {
   auto archive = ArchiveDrive::Mount(std::move(source), error);
@@ -519,26 +583,13 @@ std::string PackTitle(const fs::path& path) {
 
 MountedPack MountPack(const fs::path& path, std::string* error) {
   MountedPack pack;
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {
-    SetError(error, path.string() + ": no such file or folder");
+  bool folder = false;
+  if (auto why = CannotOpen(path, folder)) {
+    SetError(error, std::move(*why));
     return pack;
   }
-  if (fs::is_directory(status)) {
-    if (::access(path.c_str(), R_OK | X_OK) != 0) {
-      SetError(error, path.string() + ": " + std::strerror(errno));
-      return pack;
-    }
+  if (folder) {
     pack.drive = std::make_shared<NestingDrive>(std::make_shared<FolderDrive>(path), 0);
-    return pack;
-  }
-  if (!fs::is_regular_file(status)) {
-    SetError(error, path.string() + ": not a file or a folder");
-    return pack;
-  }
-  if (::access(path.c_str(), R_OK) != 0) {
-    SetError(error, path.string() + ": " + std::strerror(errno));
     return pack;
   }
   if (HasArchiveExtension(path.filename().string())) {
@@ -551,6 +602,58 @@ MountedPack MountPack(const fs::path& path, std::string* error) {
   }
   pack.drive = std::make_shared<SingleFileDrive>(path);
   pack.single_file = path.filename().string();
+  return pack;
+}
+
+MountedPack MountPaths(const std::vector<fs::path>& paths, std::string* error,
+                       std::vector<std::string>* left_out) {
+  if (left_out != nullptr) left_out->clear();
+  if (paths.size() == 1) return MountPack(paths[0], error);
+  std::vector<PathsDrive::Item> items;
+  std::vector<std::string> refused;
+  for (const fs::path& path : paths) {
+    bool folder = false;
+    const std::string name = PackTitle(path);
+    std::optional<std::string> why = CannotOpen(path, folder);
+    // A '\' is a separator on the drive, and two entries of one name would be one.
+    if (!why && name.find('\\') != std::string::npos) {
+      why = path.string() + ": a name the drive cannot spell";
+    }
+    const bool taken = std::any_of(items.begin(), items.end(), [&](const PathsDrive::Item& item) {
+      return SameDosName(item.entry.name, name);
+    });
+    if (!why && taken) why = path.string() + ": a second entry named " + name;
+    if (why) {
+      refused.push_back(std::move(*why));
+      continue;
+    }
+    PathsDrive::Item item;
+    if (folder) {
+      std::error_code ec;
+      const auto mtime = fs::last_write_time(path, ec);
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::file_clock::to_sys(mtime).time_since_epoch());
+      item.entry = EntryOf(name, true, 0, ec ? 0 : seconds.count());
+      item.drive = std::make_shared<FolderDrive>(path);
+    } else {
+      auto file = std::make_shared<SingleFileDrive>(path);
+      auto listed = file->List("", nullptr);
+      if (!listed || listed->empty()) {
+        refused.push_back(path.string() + ": cannot be listed");
+        continue;
+      }
+      item.entry = std::move(listed->front());
+      item.drive = std::move(file);
+    }
+    items.push_back(std::move(item));
+  }
+  MountedPack pack;
+  if (items.empty()) {
+    SetError(error, refused.empty() ? std::string("nothing to open") : refused.front());
+  } else {
+    pack.drive = std::make_shared<NestingDrive>(std::make_shared<PathsDrive>(std::move(items)), 0);
+  }
+  if (left_out != nullptr) *left_out = std::move(refused);
   return pack;
 }
 

@@ -32,6 +32,14 @@ struct MountedPack {
 // read, or is a broken archive.
 MountedPack MountPack(const std::filesystem::path& path, std::string* error);
 
+// The drive of several files and folders together (a drop of them on the window), each an entry
+// of its top: a folder with its subfolders, an archive as a folder, any other file as itself.
+// Those that cannot be opened, or that share a name with one before, are left out, each with a
+// line in `left_out`; no drive, with `error` saying why, when nothing is left. One path is
+// MountPack's.
+MountedPack MountPaths(const std::vector<std::filesystem::path>& paths, std::string* error,
+                       std::vector<std::string>* left_out = nullptr);
+
 // The drive of an archive held in memory (a pack that arrived as bytes, not as a file); no
 // drive, with `error` saying why, when the bytes are no archive tarn can read.
 MountedPack MountArchiveBytes(std::vector<std::uint8_t> bytes, std::string* error);

@@ -163,6 +163,12 @@ class WindowLink final : public platform::HostLink {
 
  private:
   void Pump(const platform::Picture& picture) {
+    PumpEvents(picture);
+    // A file that came without a drop's beginning and end is a drop of its own.
+    if (!in_drop_ && !drop_paths_.empty()) OnDrop();
+  }
+
+  void PumpEvents(const platform::Picture& picture) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       // Handling an event may talk to the display (a title, the cursor, full screen).
@@ -199,9 +205,20 @@ class WindowLink final : public platform::HostLink {
         case SDL_MOUSEWHEEL:
           OnWheel(e.wheel);
           break;
+        case SDL_DROPBEGIN:
+          in_drop_ = true;
+          drop_paths_.clear();
+          break;
         case SDL_DROPFILE:
-          OnDrop(e.drop.file);
+          if (e.drop.file != nullptr) drop_paths_.emplace_back(e.drop.file);
           SDL_free(e.drop.file);
+          break;
+        case SDL_DROPTEXT:
+          SDL_free(e.drop.file);
+          break;
+        case SDL_DROPCOMPLETE:
+          in_drop_ = false;
+          OnDrop();
           break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -218,31 +235,37 @@ class WindowLink final : public platform::HostLink {
     }
   }
 
-  // The first of a drop's files opens; a pack that cannot be opened is said in the title bar
-  // and on stderr, and the program goes on.
-  void OnDrop(const char* file) {
-    if (file == nullptr || dropped_) return;
-    const std::filesystem::path path = file;
+  // A drop's files and folders open as one pack (one of them as the pack it is); a pack that
+  // cannot be opened is said in the title bar and on stderr, and the program goes on.
+  void OnDrop() {
+    const std::vector<std::filesystem::path> paths = std::exchange(drop_paths_, {});
+    if (paths.empty() || dropped_) return;
     std::string error;
+    std::vector<std::string> left_out;
     MountedPack pack;
     if (!pack_program_) {
       error = "this window opens no packs";
     } else {
-      pack = MountPack(path, &error);
+      pack = MountPaths(paths, &error, &left_out);
       if (pack.drive) {
         const auto top = pack.drive->List("", &error);
         if (!top || top->empty()) {
-          error = path.string() + " holds nothing to show";
+          error = (paths.size() == 1 ? paths[0].string() + " holds"
+                                     : std::string("the files dropped hold")) +
+                  " nothing to show";
           pack.drive = nullptr;
         }
       }
     }
+    for (const std::string& why : left_out)
+      std::fprintf(stderr, "tarn: left out: %s\n", why.c_str());
     if (!pack.drive) {
       std::fprintf(stderr, "tarn: %s\n", error.c_str());
       Notice(error);
       return;
     }
-    dropped_.emplace(std::move(pack), PackTitle(path));
+    // Several are titled as the page titles several files picked.
+    dropped_.emplace(std::move(pack), paths.size() == 1 ? PackTitle(paths[0]) : "files");
   }
 
   void OnWindowEvent(const SDL_WindowEvent& e) {
@@ -448,6 +471,9 @@ class WindowLink final : public platform::HostLink {
   bool quit_ = false;
   PackProgram pack_program_;
   std::optional<std::pair<MountedPack, std::string>> dropped_;
+  // The files of a drop under way, between its beginning and its end.
+  std::vector<std::filesystem::path> drop_paths_;
+  bool in_drop_ = false;
 };
 
 // With no display SDL falls back to drivers that draw nowhere; a window there is nobody's, so
