@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "content/codepages.h"
 #include "formats/readers.h"
 #include "formats/render.h"
 #include "packs/pack_music.h"
@@ -301,12 +302,21 @@ void SauceBox() {
 }
 
 // The name a piece is saved under: its own with .png for the extension, a plain name in the
-// current folder whatever the pack spells.
+// current folder whatever the pack spells. A name that is no UTF-8 is an old pack's CP437 and
+// is saved as the characters the menu shows.
 std::string SaveName(const std::string& name) {
   std::string stem = name.substr(0, name.rfind('.'));
+  if (!content::DecodeUtf8(stem)) {
+    std::string utf8;
+    for (const char c : stem) {
+      content::AppendUtf8(
+          utf8, content::ToUnicode(content::CodePage::kCp437, static_cast<std::uint8_t>(c)));
+    }
+    stem = std::move(utf8);
+  }
   for (char& c : stem) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u >= 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
+    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' ||
         c == '"' || c == '<' || c == '>' || c == '|') {
       c = '_';
     }

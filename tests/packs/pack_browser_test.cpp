@@ -387,17 +387,21 @@ TEST_F(PackBrowserTest, NamesShowAsTheirCharactersAndOpenAsSpelt) {
   std::ofstream(folder / "caf\u00e9.ans") << "hello";
   std::ofstream(folder / "\u65e5\u672c.ans") << "x";
   const char* script =
-      "idle\nshot menu\nkey Enter\nidle\nshot piece\nkey Esc\nidle\nkey Esc\nidle\n";
+      "idle\nshot menu\nkey Enter\nidle\nshot piece\nkey S\nidle\nkey Esc\nidle\nkey Esc\nidle\n";
   ASSERT_EQ(Run(folder, script), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "caf\u00e9.png"));
   EXPECT_EQ(Row("menu", 0), " p\u00e0ck") << Text("menu");
   EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
   EXPECT_EQ(Row("menu", 3, 30), " ??.ans") << Text("menu");
   EXPECT_EQ(Row("piece", 0), "hello") << Text("piece");
 
+  fs::remove(dir_ / "caf\u00e9.png");
   WriteZip(dir_ / "cp437.zip", {{"caf\x82.ans", "hi"}});
   ASSERT_EQ(Run(dir_ / "cp437.zip", script), 0);
   EXPECT_EQ(Row("menu", 2, 30), " caf\u00e9.ans") << Text("menu");
   EXPECT_EQ(Row("piece", 0), "hi") << Text("piece");
+  // Saved under the name the menu shows, not its CP437 bytes.
+  EXPECT_TRUE(fs::exists(dir_ / "caf\u00e9.png"));
 }
 
 TEST_F(PackBrowserTest, ABrokenEntryGetsABoxAndThePackGoesOn) {
