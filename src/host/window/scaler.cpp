@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -187,17 +188,22 @@ std::vector<Scaler::Tap> Scaler::Taps(int source, int out, ScaleMode mode, int f
   return taps;
 }
 
+Scaler::TapTables Scaler::TapsFor(Size size, ScaleMode mode, int width) {
+  size = {std::max(size.w, 0), std::max(size.h, 0)};
+  const int factor = SharpStage(size, width).w / width;
+  return {Taps(width, size.w, mode, factor), Taps(kHeight, size.h, mode, factor)};
+}
+
 void Scaler::Configure(Size size, ScaleMode mode, int width) {
   size_ = {std::max(size.w, 0), std::max(size.h, 0)};
   mode_ = mode;
   width_ = width;
-  const Size stage = SharpStage(size_, width);
-  const int factor = stage.w / width;
-  rows_ = Taps(kHeight, size_.h, mode, factor);
+  TapTables taps = TapsFor(size_, mode, width);
+  rows_ = std::move(taps.rows);
   // Neighbouring output pixels that take the same picture pixel make one span.
   spans_.clear();
   columns_blend_ = false;
-  columns_ = Taps(width, size_.w, mode, factor);
+  columns_ = std::move(taps.columns);
   for (const Tap& t : columns_) {
     // Spans serve only columns that take no blend.
     columns_blend_ |= t.weight != 0;
