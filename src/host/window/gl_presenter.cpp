@@ -81,8 +81,8 @@ void main() { gl_Position = vec4(corner, 0.0, 1.0); }
 // The scaler's arithmetic in floats that hold it exactly: channels and weights are whole numbers
 // below 256, and a product of two below 2^16 scaled by 1/256, a power of two. The frame's texels
 // are the picture's words as bytes B G R 0. Taps: row 0 of the table holds each output column's
-// two source pixels (a low, a high, b low, b high), row 1 its weight; rows 2 and 3 the same for
-// output rows.
+// first source pixel (low byte, high byte), how far on the second is, and the second's weight;
+// row 1 the same for output rows.
 constexpr const char* kFragmentShader = R"(#version 120
 uniform sampler2D frame;
 uniform sampler2D taps;
@@ -101,14 +101,12 @@ void main() {
   float x = floor(gl_FragCoord.x) - place.x;
   float y = place.z - 1.0 - floor(gl_FragCoord.y) - place.y;
   vec4 across = Bytes(taps, vec2(x, 0.0), tapsSize);
-  vec4 down = Bytes(taps, vec2(y, 2.0), tapsSize);
-  float weight_x = Bytes(taps, vec2(x, 1.0), tapsSize).r;
-  float weight_y = Bytes(taps, vec2(y, 3.0), tapsSize).r;
-  float xa = across.r + across.g * 256.0, xb = across.b + across.a * 256.0;
-  float ya = down.r + down.g * 256.0, yb = down.b + down.a * 256.0;
-  vec3 top = Blend(Pixel(xa, ya), Pixel(xb, ya), weight_x);
-  vec3 bottom = Blend(Pixel(xa, yb), Pixel(xb, yb), weight_x);
-  gl_FragColor = vec4(Blend(top, bottom, weight_y) * (1.0 / 255.0), 1.0);
+  vec4 down = Bytes(taps, vec2(y, 1.0), tapsSize);
+  float xa = across.r + across.g * 256.0, xb = xa + across.b;
+  float ya = down.r + down.g * 256.0, yb = ya + down.b;
+  vec3 top = Blend(Pixel(xa, ya), Pixel(xb, ya), across.a);
+  vec3 bottom = Blend(Pixel(xa, yb), Pixel(xb, yb), across.a);
+  gl_FragColor = vec4(Blend(top, bottom, down.a) * (1.0 / 255.0), 1.0);
 }
 )";
 
@@ -257,28 +255,26 @@ class OpenGlPresenter final : public GlPresenter {
     const int length = std::max(r.w, r.h);
     if (length > max_texture_) return false;
     const Scaler::TapTables tables = Scaler::TapsFor(key.size, key.mode, key.width);
-    std::vector<std::uint8_t> texels(static_cast<std::size_t>(length) * 4 * 4);
+    std::vector<std::uint8_t> texels(static_cast<std::size_t>(length) * 2 * 4);
     const auto put = [&](const std::vector<Scaler::Tap>& taps, int row) {
-      std::uint8_t* pair = &texels[static_cast<std::size_t>(row) * length * 4];
-      std::uint8_t* weight = pair + static_cast<std::size_t>(length) * 4;
-      for (std::size_t i = 0; i < taps.size(); ++i) {
-        const Scaler::Tap& t = taps[i];
-        // A pixel taken alone reads itself twice, not pixel 0.
-        const std::uint16_t b = t.weight == 0 ? t.a : t.b;
-        pair[i * 4 + 0] = static_cast<std::uint8_t>(t.a & 0xFF);
-        pair[i * 4 + 1] = static_cast<std::uint8_t>(t.a >> 8);
-        pair[i * 4 + 2] = static_cast<std::uint8_t>(b & 0xFF);
-        pair[i * 4 + 3] = static_cast<std::uint8_t>(b >> 8);
-        weight[i * 4] = static_cast<std::uint8_t>(t.weight);
+      std::uint8_t* texel = &texels[static_cast<std::size_t>(row) * length * 4];
+      for (const Scaler::Tap& t : taps) {
+        // The second pixel is the first or the one after it; a pixel taken alone reads itself
+        // twice.
+        texel[0] = static_cast<std::uint8_t>(t.a & 0xFF);
+        texel[1] = static_cast<std::uint8_t>(t.a >> 8);
+        texel[2] = t.weight == 0 ? 0 : static_cast<std::uint8_t>(t.b - t.a);
+        texel[3] = static_cast<std::uint8_t>(t.weight);
+        texel += 4;
       }
     };
     put(tables.columns, 0);
-    put(tables.rows, 2);
+    put(tables.rows, 1);
     gl_.ActiveTexture(GL_TEXTURE1);
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, length, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, length, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    texels.data());
     gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.Uniform2f(taps_size_, static_cast<float>(length), 4.0f);
+    gl_.Uniform2f(taps_size_, static_cast<float>(length), 2.0f);
     taps_for_ = key;
     return true;
   }
