@@ -23,7 +23,7 @@ bool HasGpuDevice(const std::filesystem::path& dev = "/dev");
 // renderer, rules it out; otherwise only where there is a GPU, and only if its OpenGL is not
 // a CPU rasteriser after all.
 enum class GlUse { kNo, kWithGpu, kForced };
-GlUse OpenGlWanted();
+GlUse OpenGlWanted(bool has_gpu = HasGpuDevice());
 
 // An accelerated renderer for `window`: SDL_RENDER_DRIVER's when it is set (none when it says
 // "software"); otherwise SDL's accelerated default, unless there is no GPU or it turns out to be
