@@ -1,6 +1,7 @@
 #include "host/window/gl_presenter.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "host/window/presenter.h"
+#include "host/window/renderer_choice.h"
 #include "host/window/scaler.h"
 
 namespace tarn::host {
@@ -178,6 +180,80 @@ TEST_F(GlPresenterTest, DrawsTheScalersPixelsInEveryModeAndSize) {
   }
 }
 
+TEST_F(GlPresenterTest, AFrameTheGpuFailsGoesToTheSoftwarePathWithTheWholePicture) {
+  constexpr Size kArea{800, 600};
+  Window w;
+  w.window = SDL_CreateWindow("tarn", 0, 0, kArea.w, kArea.h, PrepareOpenGlWindow());
+  ASSERT_NE(w.window, nullptr) << SDL_GetError();
+  auto presenter =
+      MakeGlPresenter(w.window, true, [&w] { return MakeSoftwarePresenter(w.window); });
+  if (!presenter) GTEST_SKIP() << "no OpenGL 2.1 here";
+  auto picture = std::make_unique<Picture>();
+  Paint(*picture, 0, Picture::kHeight, 0x55);
+  ASSERT_TRUE(presenter->Upload(*picture, {0, Picture::kHeight}));
+  presenter->Present(ScaleMode::kSharp, false);
+  // The GL in an error state, as after a lost device.
+  using Enable = void (*)(unsigned);
+  reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glEnable"))(0xFFFF);
+  testing::internal::CaptureStderr();
+  presenter->Present(ScaleMode::kSharp, false);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_STREQ(presenter->name(), "own scaler");
+  EXPECT_TRUE(presenter->ReadBack().empty());
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->pitch, kArea.w * 4);
+  std::vector<std::uint32_t> shown(static_cast<std::size_t>(kArea.w) * kArea.h);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    shown[i] = static_cast<const std::uint32_t*>(surface->pixels)[i] & 0xFFFFFF;
+  }
+  ExpectShows(shown, kArea, *picture, ScaleMode::kSharp);
+  // And goes on from there, band by band.
+  Paint(*picture, 100, 8, 0x77);
+  ASSERT_TRUE(presenter->Upload(*picture, {100, 8}));
+  presenter->Present(ScaleMode::kSharp, false);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    shown[i] = static_cast<const std::uint32_t*>(surface->pixels)[i] & 0xFFFFFF;
+  }
+  ExpectShows(shown, kArea, *picture, ScaleMode::kSharp);
+}
+
+// What a presenter is given, for the hand-over's contract with any kind of fallback.
+class RecordingPresenter final : public Presenter {
+ public:
+  Size OutputSize() override { return {640, 480}; }
+  bool Upload(const Picture&, RowSpan rows) override {
+    uploads.push_back(rows);
+    return true;
+  }
+  void Present(ScaleMode, bool whole) override { wholes.push_back(whole); }
+  const char* name() const override { return "recording"; }
+  std::vector<RowSpan> uploads;
+  std::vector<bool> wholes;
+};
+
+TEST_F(GlPresenterTest, TheFallbackGetsEveryRowAndAWholePresent) {
+  Window w;
+  w.window = SDL_CreateWindow("tarn", 0, 0, 640, 480, PrepareOpenGlWindow());
+  ASSERT_NE(w.window, nullptr) << SDL_GetError();
+  RecordingPresenter* fallback = nullptr;
+  auto presenter = MakeGlPresenter(w.window, true, [&fallback] {
+    auto made = std::make_unique<RecordingPresenter>();
+    fallback = made.get();
+    return made;
+  });
+  if (!presenter) GTEST_SKIP() << "no OpenGL 2.1 here";
+  auto picture = std::make_unique<Picture>();
+  ASSERT_TRUE(presenter->Upload(*picture, {0, Picture::kHeight}));
+  ASSERT_TRUE(presenter->Upload(*picture, {10, 2}));
+  using Enable = void (*)(unsigned);
+  reinterpret_cast<Enable>(SDL_GL_GetProcAddress("glEnable"))(0xFFFF);
+  presenter->Present(ScaleMode::kSharp, false);
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_EQ(fallback->uploads, (std::vector<RowSpan>{{0, Picture::kHeight}}));
+  EXPECT_EQ(fallback->wholes, std::vector<bool>{true});
+}
+
 TEST_F(GlPresenterTest, IsChosenWhenAskedForAndFallsBackQuietlyWithoutOpenGl) {
   Window gl;
   gl.window = SDL_CreateWindow("tarn", 0, 0, 640, 480, PrepareOpenGlWindow());
@@ -185,7 +261,15 @@ TEST_F(GlPresenterTest, IsChosenWhenAskedForAndFallsBackQuietlyWithoutOpenGl) {
   std::unique_ptr<Presenter> presenter = MakePresenter(gl.window);
   ASSERT_NE(presenter, nullptr);
   if (std::string(presenter->name()) != "opengl shader") GTEST_SKIP() << "no OpenGL 2.1 here";
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto* renderer = reinterpret_cast<const char*>(
+      reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))(GL_RENDERER));
+  const bool on_cpu = renderer != nullptr && IsSoftwareRasteriser(renderer);
   presenter.reset();
+  // Unless asked for, a CPU rasteriser is no GPU.
+  if (on_cpu) {
+    EXPECT_EQ(MakeGlPresenter(gl.window, false, nullptr), nullptr);
+  }
   // A window that cannot take OpenGL gets the software path, and nothing is said.
   Window plain;
   plain.window = SDL_CreateWindow("tarn", 0, 0, 640, 480, 0);
