@@ -22,10 +22,11 @@ inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weigh
 }
 
 // One AVX2 operation where the processor has it (the loader picks the build), two SSE2 ones
-// otherwise. Sanitizers and clones do not mix.
+// otherwise; with AVX-512 the loops the compiler vectorises (BlendRow's above all, a quarter of
+// a sharp 1280 x 960 frame) take 64 bytes a step. Sanitizers and clones do not mix.
 using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
-#define TARN_SCALE_CLONES __attribute__((target_clones("avx2", "default")))
+#define TARN_SCALE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define TARN_SCALE_CLONES
 #endif
