@@ -1,16 +1,19 @@
 // What one changed frame costs the window host: upload the changed rows of the 640 x 400
 // picture (all 400 for a scroll, one text row for a moving bar), scale it to the 4:3 rectangle
 // and present, through SDL's renderers or, on the software path, the host's own scaler writing
-// sharp scaling's pixels straight into the window surface. Needs a display (DISPLAY, or
-// SDL_VIDEODRIVER=dummy for the scaling alone); without one the benchmarks are skipped.
+// sharp scaling's pixels straight into the window surface, or the own OpenGL shader. Needs a
+// display (DISPLAY, or SDL_VIDEODRIVER=dummy for the scaling alone); without one the benchmarks
+// are skipped.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "host/common/layout.h"
+#include "host/window/gl_presenter.h"
 #include "host/window/scaler.h"
 #include "platform/vga/picture.h"
 
@@ -97,6 +100,37 @@ void PresentChangedFrameOwnScaler(benchmark::State& state) {
   SDL_Quit();
 }
 
+// The own OpenGL presenter (TARN_GL=1: any OpenGL, so also a CPU rasteriser, which is not what
+// it is for): the changed rows up into the texture, the shader's pass, the swap.
+void PresentChangedFrameGlShader(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = static_cast<int>(state.range(1));
+  const int rows = static_cast<int>(state.range(2));
+  setenv("TARN_GL", "1", 1);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    state.SkipWithError("no display");
+    return;
+  }
+  SDL_Window* window =
+      SDL_CreateWindow("tarn", 0, 0, width, height, tarn::host::PrepareOpenGlWindow());
+  auto presenter = window ? tarn::host::MakeGlPresenter(window, true, nullptr) : nullptr;
+  if (!presenter) {
+    state.SkipWithError("no OpenGL 2.1");
+  } else {
+    auto picture = std::make_unique<tarn::platform::Picture>();
+    presenter->Upload(*picture, {0, tarn::platform::Picture::kHeight});
+    std::uint32_t frame = 0;
+    for (auto _ : state) {
+      picture->pixels[frame++ % picture->pixels.size()] ^= 0x00FFFFFF;
+      presenter->Upload(*picture, {0, rows});
+      presenter->Present(tarn::host::ScaleMode::kSharp, false);
+    }
+  }
+  presenter.reset();
+  if (window != nullptr) SDL_DestroyWindow(window);
+  SDL_Quit();
+}
+
 // The scaling alone, into memory.
 void ScaleFrame(benchmark::State& state, tarn::host::ScaleMode mode) {
   const tarn::host::Size size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
@@ -149,5 +183,6 @@ BENCHMARK_CAPTURE(PresentChangedFrame, software, "software")
     ->Apply(PresentSizes)
     ->Args({3840, 2160, 400});
 BENCHMARK_CAPTURE(PresentChangedFrame, opengl, "opengl")->Apply(PresentSizes);
+BENCHMARK(PresentChangedFrameGlShader)->Apply(PresentSizes)->Args({3840, 2160, 400});
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "host/window/changed_rows.h"
 
@@ -47,6 +49,42 @@ TEST(RendererChoice, AGpuIsADrmNodeOrNvidiasControlDevice) {
   fs::remove_all(root / "dri");
   std::ofstream(root / "nvidiactl").put('x');
   EXPECT_TRUE(HasGpuDevice(root));
+}
+
+TEST(RendererChoice, TheOwnOpenGlIsAskedForRuledOutOrLeftToTheGpu) {
+  struct Case {
+    const char* tarn_gl;
+    const char* render_driver;
+    GlUse with_gpu, without_gpu;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, GlUse::kWithGpu, GlUse::kNo},
+      {"", "", GlUse::kWithGpu, GlUse::kNo},
+      {"1", nullptr, GlUse::kForced, GlUse::kForced},
+      // Asked for by name: an SDL renderer named too does not count.
+      {"yes", "software", GlUse::kForced, GlUse::kForced},
+      {"0", nullptr, GlUse::kNo, GlUse::kNo},
+      // One of SDL's renderers asked for by name.
+      {nullptr, "opengl", GlUse::kNo, GlUse::kNo},
+      {nullptr, "software", GlUse::kNo, GlUse::kNo},
+  };
+  const auto set = [](const char* name, const char* value) {
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    set("TARN_GL", c.tarn_gl);
+    set("SDL_RENDER_DRIVER", c.render_driver);
+    const std::string label =
+        std::string(c.tarn_gl ? c.tarn_gl : "-") + " " + (c.render_driver ? c.render_driver : "-");
+    EXPECT_EQ(OpenGlWanted(true), c.with_gpu) << label;
+    EXPECT_EQ(OpenGlWanted(false), c.without_gpu) << label;
+  }
+  unsetenv("TARN_GL");
+  unsetenv("SDL_RENDER_DRIVER");
 }
 
 TEST(ChangedRows, TheBandFromTheFirstToTheLastDifferingRow) {

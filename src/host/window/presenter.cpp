@@ -5,6 +5,7 @@
 #include <cstring>
 #include <future>
 
+#include "host/window/gl_presenter.h"
 #include "host/window/renderer_choice.h"
 #include "host/window/scaler.h"
 
@@ -229,17 +230,29 @@ class SurfacePresenter final : public Presenter {
 
 }  // namespace
 
-std::unique_ptr<Presenter> MakePresenter(SDL_Window* window) {
-  if (SDL_Renderer* renderer = CreateAcceleratedRenderer(window)) {
-    auto presenter = std::make_unique<RendererPresenter>(renderer);
-    if (presenter->ok()) return presenter;
-  }
+std::unique_ptr<Presenter> MakeSoftwarePresenter(SDL_Window* window) {
   if (auto surface = std::make_unique<SurfacePresenter>(window); surface->Usable()) return surface;
   if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) {
     auto presenter = std::make_unique<RendererPresenter>(renderer);
     if (presenter->ok()) return presenter;
   }
   return nullptr;
+}
+
+std::unique_ptr<Presenter> MakePresenter(SDL_Window* window) {
+  if (const GlUse gl = OpenGlWanted(); gl != GlUse::kNo) {
+    if (auto presenter = MakeGlPresenter(window, gl == GlUse::kForced,
+                                         [window] { return MakeSoftwarePresenter(window); })) {
+      return presenter;
+    }
+    // Where OpenGL would not do, SDL's renderers over the same OpenGL would not either.
+    return MakeSoftwarePresenter(window);
+  }
+  if (SDL_Renderer* renderer = CreateAcceleratedRenderer(window)) {
+    auto presenter = std::make_unique<RendererPresenter>(renderer);
+    if (presenter->ok()) return presenter;
+  }
+  return MakeSoftwarePresenter(window);
 }
 
 }  // namespace tarn::host

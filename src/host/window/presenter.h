@@ -30,10 +30,14 @@ class Presenter {
   virtual const char* name() const = 0;
 };
 
-// The best way for `window`: SDL_RENDER_DRIVER's renderer when it names one other than
-// "software"; SDL's accelerated renderer when the machine has a GPU and it is not a CPU
-// rasteriser; otherwise the window surface with the own scaler, and SDL's software renderer
-// should the surface be of a kind the scaler does not write. Null when nothing works.
+// The best way for `window`: the own OpenGL shader where `OpenGlWanted` says so and it starts;
+// otherwise SDL_RENDER_DRIVER's renderer when it names one other than "software", or SDL's
+// accelerated renderer when the machine has a GPU and it is not a CPU rasteriser; otherwise
+// the software path (`MakeSoftwarePresenter`). Null when nothing works.
 std::unique_ptr<Presenter> MakePresenter(SDL_Window* window);
+
+// The window surface with the own scaler, and SDL's software renderer should the surface be of
+// a kind the scaler does not write.
+std::unique_ptr<Presenter> MakeSoftwarePresenter(SDL_Window* window);
 
 }  // namespace tarn::host

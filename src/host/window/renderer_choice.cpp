@@ -49,6 +49,15 @@ bool HasGpuDevice(const std::filesystem::path& dev) {
   return false;
 }
 
+GlUse OpenGlWanted(bool has_gpu) {
+  if (const char* asked = std::getenv("TARN_GL"); asked != nullptr && *asked != '\0') {
+    return std::string_view(asked) == "0" ? GlUse::kNo : GlUse::kForced;
+  }
+  const char* renderer = std::getenv("SDL_RENDER_DRIVER");
+  if (renderer != nullptr && *renderer != '\0') return GlUse::kNo;
+  return has_gpu ? GlUse::kWithGpu : GlUse::kNo;
+}
+
 SDL_Renderer* CreateAcceleratedRenderer(SDL_Window* window) {
   const char* asked = std::getenv("SDL_RENDER_DRIVER");
   if (asked != nullptr && *asked != '\0') {

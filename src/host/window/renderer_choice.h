@@ -18,6 +18,13 @@ bool IsSoftwareRasteriser(std::string_view gl_renderer);
 // OpenGL start (~100 ms) for nothing.
 bool HasGpuDevice(const std::filesystem::path& dev = "/dev");
 
+// Whether the window is drawn through the own OpenGL shader: TARN_GL=1 asks for it on any
+// OpenGL, even a CPU rasteriser (as a test does); TARN_GL=0, or SDL_RENDER_DRIVER naming an SDL
+// renderer, rules it out; otherwise only where there is a GPU, and only if its OpenGL is not
+// a CPU rasteriser after all.
+enum class GlUse { kNo, kWithGpu, kForced };
+GlUse OpenGlWanted(bool has_gpu = HasGpuDevice());
+
 // An accelerated renderer for `window`: SDL_RENDER_DRIVER's when it is set (none when it says
 // "software"); otherwise SDL's accelerated default, unless there is no GPU or it turns out to be
 // a CPU rasteriser. Null means the software path.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,10 +22,11 @@ inline std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weigh
 }
 
 // One AVX2 operation where the processor has it (the loader picks the build), two SSE2 ones
-// otherwise. Sanitizers and clones do not mix.
+// otherwise; with AVX-512 the loops the compiler vectorises (BlendRow's above all, a quarter of
+// a sharp 1280 x 960 frame) take 64 bytes a step. Sanitizers and clones do not mix.
 using Pixels8 = std::uint32_t __attribute__((vector_size(32)));
 #if defined(__x86_64__) && defined(__ELF__) && !defined(__SANITIZE_ADDRESS__)
-#define TARN_SCALE_CLONES __attribute__((target_clones("avx2", "default")))
+#define TARN_SCALE_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define TARN_SCALE_CLONES
 #endif
@@ -187,17 +189,22 @@ std::vector<Scaler::Tap> Scaler::Taps(int source, int out, ScaleMode mode, int f
   return taps;
 }
 
+Scaler::TapTables Scaler::TapsFor(Size size, ScaleMode mode, int width) {
+  size = {std::max(size.w, 0), std::max(size.h, 0)};
+  const int factor = SharpStage(size, width).w / width;
+  return {Taps(width, size.w, mode, factor), Taps(kHeight, size.h, mode, factor)};
+}
+
 void Scaler::Configure(Size size, ScaleMode mode, int width) {
   size_ = {std::max(size.w, 0), std::max(size.h, 0)};
   mode_ = mode;
   width_ = width;
-  const Size stage = SharpStage(size_, width);
-  const int factor = stage.w / width;
-  rows_ = Taps(kHeight, size_.h, mode, factor);
+  TapTables taps = TapsFor(size_, mode, width);
+  rows_ = std::move(taps.rows);
   // Neighbouring output pixels that take the same picture pixel make one span.
   spans_.clear();
   columns_blend_ = false;
-  columns_ = Taps(width, size_.w, mode, factor);
+  columns_ = std::move(taps.columns);
   for (const Tap& t : columns_) {
     // Spans serve only columns that take no blend.
     columns_blend_ |= t.weight != 0;

@@ -29,6 +29,20 @@ struct ScaleSpan {
 
 class Scaler {
  public:
+  // An output row or column: `a` alone when `weight` is 0, otherwise a blend of `a` and `b`
+  // with `b` counting weight / 256, rounded down per channel.
+  struct Tap {
+    std::uint16_t a = 0, b = 0;
+    std::uint16_t weight = 0;
+    friend bool operator==(const Tap&, const Tap&) = default;
+  };
+  // Every output column's and row's taps for a picture `width` wide drawn at `size` in `mode`:
+  // what a shader needs to draw the same pixels.
+  struct TapTables {
+    std::vector<Tap> columns, rows;
+  };
+  static TapTables TapsFor(Size size, ScaleMode mode, int width = platform::Picture::kNarrowWidth);
+
   // Makes the tables for a picture `width` pixels wide drawn at `size` (its rectangle in the
   // window) in `mode`. A picture of another width given to Scale makes them again.
   void Configure(Size size, ScaleMode mode, int width = platform::Picture::kNarrowWidth);
@@ -43,13 +57,6 @@ class Scaler {
              std::ptrdiff_t pitch);
 
  private:
-  // An output row: `a` alone when `weight` is 0, otherwise a blend of `a` and `b` with `b`
-  // counting weight / 256.
-  struct Tap {
-    std::uint16_t a = 0, b = 0;
-    std::uint16_t weight = 0;
-    friend bool operator==(const Tap&, const Tap&) = default;
-  };
   static std::vector<Tap> Taps(int source, int out, ScaleMode mode, int factor);
   // One picture-wide line of pixels scaled across into `out`, size().w pixels.
   void Across(const std::uint32_t* line, std::uint32_t* out) const;

@@ -28,6 +28,7 @@
 #include "host/common/stop_signals.h"
 #include "host/window/changed_rows.h"
 #include "host/window/event_watch.h"
+#include "host/window/gl_presenter.h"
 #include "host/window/keymap.h"
 #include "host/window/presenter.h"
 #include "host/window/screenshot.h"
@@ -591,9 +592,10 @@ std::optional<int> RunWindow(const ProgramEntry& program, const WindowOptions& w
   Size usable_size{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) usable_size = {usable.w, usable.h};
   const Size size = DefaultWindowSize(usable_size);
-  WindowPtr window(SDL_CreateWindow(
-      "tarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-      SDL_WINDOW_RESIZABLE | (window_options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
+  WindowPtr window(
+      SDL_CreateWindow("tarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                       SDL_WINDOW_RESIZABLE | PrepareOpenGlWindow() |
+                           (window_options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0)));
   if (!window) {
     std::fprintf(stderr, "tarn: cannot open a window: %s\n", SDL_GetError());
     return std::nullopt;
