@@ -13,9 +13,11 @@ case "${1:-}" in
     # Tests and benchmarks, the layout check, the fuzz build (clang with its runtime), the
     # text-art renderer the export tests compare against, and for the package: the library
     # dependency finder (dpkg-dev, with file), man for the manual page, and the checkers of the
-    # package, its menu entry and its AppStream record.
+    # package, its menu entry and its AppStream record; an X server and Mesa's OpenGL for the
+    # window's OpenGL presenter tests, which start an X server of their own.
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang libclang-rt-14-dev
-               ansilove dpkg-dev file man-db lintian appstream desktop-file-utils)
+               ansilove dpkg-dev file man-db lintian appstream desktop-file-utils
+               xvfb libgl1-mesa-dri)
     ;;
   "") ;;
   *)
