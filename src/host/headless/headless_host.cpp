@@ -148,6 +148,9 @@ class HeadlessLink final : public platform::HostLink {
     RunNextAction();
   }
 
+  // While it counts frames or waits to take a shot the script gives nothing.
+  bool InputBeforeNextFrame() const override { return frames_to_wait_ == 0 && !pending_shot_; }
+
  private:
   void RunNextAction() {
     // What the program waits on is judged afresh after every action: a release or a click may
