@@ -359,6 +359,29 @@ TEST_F(PlayerTest, WaitingForMixedFramesGivesThemAllInTheEnd) {
   EXPECT_GT(Rms(got), 1000.0);
 }
 
+// Pieces queued behind a long one wait together; each still mixes at the volume of its moment.
+TEST_F(PlayerTest, PiecesQueuedWhileTheMixerIsBusyKeepTheirOwnVolumes) {
+  ModulePlayer later, now;
+  later.UseBackgroundMixing(true);
+  ASSERT_TRUE(LoadAndStart(later, "tune.mod"));
+  ASSERT_TRUE(LoadAndStart(now, "tune.mod"));
+  std::vector<std::int16_t> expected;
+  const std::size_t pieces[] = {kHostRate, 2000, 2000, 2000, 2000, 2000, 2000, 2000};
+  const std::uint8_t volumes[] = {63, 63, 20, 20, 63, 0, 40, 63};
+  for (std::size_t i = 0; i < std::size(pieces); ++i) {
+    later.musicVolume = volumes[i];
+    now.musicVolume = volumes[i];
+    later.MixInBackground(pieces[i]);
+    std::vector<std::int16_t> out(2 * pieces[i]);
+    now.Mix(out.data(), pieces[i]);
+    expected.insert(expected.end(), out.begin(), out.end());
+  }
+  later.WaitMixed();
+  std::vector<std::int16_t> got;
+  later.TakeMixed(got);
+  EXPECT_EQ(got, expected);
+}
+
 TEST_F(PlayerTest, ReadsFlt8AsTheDecoderDoesAndPlaysIt) {
   // Order entries 0 and 2 name 8-channel patterns 0 and 1, each stored as two 4-channel
   // halves: four halves of 1024 bytes, then the sample.

@@ -384,6 +384,18 @@ void ModulePlayer::Queue(MixJob job) {
   }
   {
     std::lock_guard lock(mix_mutex_);
+    // A host queues a frame's worth at a time; while they wait, pieces that mix alike (the same
+    // tune, volume and rate, no question in between) go as one, as mixing them in a row would.
+    constexpr std::size_t kMostJoinedFrames = 16384;
+    if (!mix_jobs_.empty()) {
+      MixJob& last = mix_jobs_.back();
+      if (last.stream == job.stream && last.host_rate_hz == job.host_rate_hz &&
+          last.music_volume == job.music_volume && !last.played_seconds && !job.played_seconds &&
+          last.frames + job.frames <= kMostJoinedFrames) {
+        last.frames += job.frames;
+        return;
+      }
+    }
     mix_jobs_.push_back(std::move(job));
   }
   mix_changed_.notify_all();
