@@ -364,14 +364,17 @@ void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
   if (background_) return;
   keep_mixed_ = keep_samples;
   background_ = true;
-  try {
-    mixer_ = std::thread([this] { MixerThread(); });
-    if (keep_samples) {
+  if (keep_samples) {
+    try {
       resampler_ = std::thread([this] { ResamplerThread(); });
       two_steps_ = true;
+    } catch (const std::system_error&) {  // no second thread: the mixer does both steps
     }
-  } catch (const std::system_error&) {  // no thread: each job is mixed as it is queued, or
-  }                                     // wholly on the mixer
+  }
+  try {
+    mixer_ = std::thread([this] { MixerThread(); });
+  } catch (const std::system_error&) {  // no thread: each job is mixed as it is queued
+  }
 }
 
 void ModulePlayer::Queue(MixJob job) {
