@@ -37,19 +37,11 @@ class Clock {
  public:
   std::uint64_t now_ns() const { return now_ns_; }
 
-  // Moves time on by `cost_ns`, running every event that falls due on the way.
+  // Moves time on by `cost_ns`, running every event that falls due on the way. Every platform
+  // operation comes here, many millions of times a run: the events stay out of line.
   void Spend(std::uint64_t cost_ns) {
     now_ns_ += cost_ns;
-    while (events_ != nullptr && now_ns_ >= next_event_ns_) {
-      // Time spent inside the event itself must not run it again; the next one is due however
-      // the event ends, so a clock that an event threw out of keeps running.
-      const std::uint64_t due_ns = next_event_ns_;
-      next_event_ns_ = UINT64_MAX;
-      const ScopeExit reschedule([this] {
-        if (events_ != nullptr) next_event_ns_ = events_->NextEventNs();
-      });
-      events_->OnClockEvent(due_ns);
-    }
+    if (now_ns_ >= next_event_ns_) RunDueEvents();
   }
 
   // `count` operations of `cost_ns` each, as `count` calls of Spend(cost_ns) would go, but in
@@ -68,12 +60,36 @@ class Clock {
     return to_event;
   }
 
+  // Operations of `cost_ns` each, as many as a loop of Spend(cost_ns) calls would make for the
+  // next event to fall due, and that event: a wait in which nothing else can happen passes in
+  // one step. With no event due (also inside an event's handler) just one.
+  void SpendUntilNextEvent(std::uint64_t cost_ns) {
+    if (next_event_ns_ == UINT64_MAX || now_ns_ >= next_event_ns_ || cost_ns == 0) {
+      Spend(cost_ns);
+      return;
+    }
+    Spend(cost_ns * ((next_event_ns_ - now_ns_ + cost_ns - 1) / cost_ns));
+  }
+
   void SetEvents(ClockEvents* events, std::uint64_t first_due_ns) {
     events_ = events;
-    next_event_ns_ = first_due_ns;
+    next_event_ns_ = events != nullptr ? first_due_ns : UINT64_MAX;
   }
 
  private:
+  [[gnu::noinline]] void RunDueEvents() {
+    while (events_ != nullptr && now_ns_ >= next_event_ns_) {
+      // Time spent inside the event itself must not run it again; the next one is due however
+      // the event ends, so a clock that an event threw out of keeps running.
+      const std::uint64_t due_ns = next_event_ns_;
+      next_event_ns_ = UINT64_MAX;
+      const ScopeExit reschedule([this] {
+        if (events_ != nullptr) next_event_ns_ = events_->NextEventNs();
+      });
+      events_->OnClockEvent(due_ns);
+    }
+  }
+
   std::uint64_t now_ns_ = 0;
   std::uint64_t next_event_ns_ = UINT64_MAX;
   ClockEvents* events_ = nullptr;

@@ -22,6 +22,11 @@ class HostLink {
   // Called very often; a host answers cheaply or feeds the next input.
   virtual void OnInputWait() = 0;
 
+  // Whether OnInputWait may give input before the next frame. A host that gives input only from
+  // its frames may say no: the BIOS's wait for a key then passes the time to the next frame in
+  // one step instead of poll by poll.
+  virtual bool InputBeforeNextFrame() const { return true; }
+
   // The program wrote (or failed to write) a whole file through the extender, e.g. a saved
   // logo. The program shows nothing; a host may.
   virtual void OnFileWritten(std::string_view /*name*/, bool /*ok*/) {}

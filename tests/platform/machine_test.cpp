@@ -121,5 +121,41 @@ TEST(Clock, SpendRepeatedStopsWhereOneByOneSpendingMeetsTheEvent) {
   }
 }
 
+// A host that types only from its frames lets the BIOS pass a key wait to the next frame in one
+// step; the key must still be read at the very moment polling for it would read it.
+TEST(Clock, AKeyWaitPassedFrameByFrameEndsWhereOnePollAtATimeDoes) {
+  struct KeyAtFrame final : platform::HostLink {
+    void OnFrame(const platform::Picture&, bool) override {
+      if (++frames == key_frame) pc->keyboard.PressKey(platform::Key::kEsc, {});
+    }
+    void OnInputWait() override {}
+    bool InputBeforeNextFrame() const override { return !frames_only; }
+    platform::Machine* pc = nullptr;
+    bool frames_only = false;
+    int frames = 0;
+    int key_frame = 0;
+  };
+  for (const std::uint64_t start_ns : {0u, 7u, 14'268'000u}) {
+    for (const int key_frame : {1, 3}) {
+      std::uint64_t read_at[2] = {};
+      for (const bool frames_only : {false, true}) {
+        KeyAtFrame h;
+        platform::Machine machine(h, {});
+        h.pc = &machine;
+        h.frames_only = frames_only;
+        h.key_frame = key_frame;
+        machine.clock.Spend(start_ns);
+        EXPECT_EQ(machine.keyboard.ReadKeyExtended(), 0x011B);
+        read_at[frames_only] = machine.clock.now_ns();
+        EXPECT_EQ(machine.frame_count(), static_cast<std::uint64_t>(key_frame));
+      }
+      EXPECT_EQ(read_at[1], read_at[0]) << "start " << start_ns << " key at frame " << key_frame;
+    }
+  }
+  platform::Clock no_events;
+  no_events.SpendUntilNextEvent(20'000);
+  EXPECT_EQ(no_events.now_ns(), 20'000u);
+}
+
 }  // namespace
 }  // namespace tarn::testing

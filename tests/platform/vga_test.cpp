@@ -372,6 +372,21 @@ TEST_F(VgaTest, DacEntryTwoColoursOnlyColourTwo) {
   EXPECT_EQ(pc.vga.picture().pixels[8], 0xAA5500u);
 }
 
+// Setting the write index starts an entry afresh; entries then follow on, 6 bits a component,
+// and every write is a port access.
+TEST_F(VgaTest, DacWritesStartAfreshAtTheIndexAndRunOnToTheNextEntry) {
+  const std::uint64_t start_ns = pc.clock.now_ns();
+  pc.vga.Out8(port::kDacWriteIndex, 5);
+  pc.vga.Out8(port::kDacData, 1);
+  pc.vga.Out8(port::kDacWriteIndex, 5);
+  for (int v : {10, 20, 30, 40, 50, 60}) {
+    pc.vga.Out8(port::kDacData, static_cast<std::uint8_t>(v | 0xC0));
+  }
+  EXPECT_EQ(pc.vga.dac(5), (platform::Vga::Rgb6{10, 20, 30}));
+  EXPECT_EQ(pc.vga.dac(6), (platform::Vga::Rgb6{40, 50, 60}));
+  EXPECT_EQ(pc.clock.now_ns() - start_ns, 9 * platform::cost::kPortAccess_ns);
+}
+
 TEST_F(VgaTest, PointerInvertsBothColoursOverThePictureAndNeverIntoMemory) {
   // A glyph with lit and unlit pixels, green on blue: inverted, magenta on brown. Swapping the
   // two colours, or inverting only one, shows differently.

@@ -302,10 +302,13 @@ TEST_F(PlayerTest, MixingInTheBackgroundGivesWhatMixingAsItGoesGives) {
   for (const auto& [step, seconds] : run) {
     step(later);
     step(dropped);
+    // Pieces shorter than a tick and spanning several.
     const auto frames = static_cast<std::size_t>(seconds * kHostRate);
-    for (std::size_t at = 0; at < frames; at += 512) {
-      later.MixInBackground(std::min<std::size_t>(512, frames - at));
-      dropped.MixInBackground(std::min<std::size_t>(512, frames - at));
+    for (std::size_t at = 0, piece = 0; at < frames; ++piece) {
+      const std::size_t n = std::min<std::size_t>(piece % 2 ? 4096 : 512, frames - at);
+      later.MixInBackground(n);
+      dropped.MixInBackground(n);
+      at += n;
     }
     seconds_later.push_back(later.PlayedSecondsLater());
     seconds_dropped.push_back(dropped.PlayedSecondsLater());
@@ -331,6 +334,52 @@ TEST_F(PlayerTest, MixingInTheBackgroundGivesWhatMixingAsItGoesGives) {
   }
   dropped.WaitMixed();
   EXPECT_EQ(dropped.TakeMixed(got), 0u);
+}
+
+// A host that writes the samples as they come waits for some, then for the rest: every frame
+// queued is mixed by the time either wait says so, whatever the mixing still had to do.
+TEST_F(PlayerTest, WaitingForMixedFramesGivesThemAllInTheEnd) {
+  ModulePlayer player;
+  player.UseBackgroundMixing(true);
+  ASSERT_TRUE(LoadAndStart(player, "tune.mod"));
+  constexpr std::size_t kJobs = 101, kJobFrames = 700;
+  for (std::size_t i = 0; i < kJobs; ++i) player.MixInBackground(kJobFrames);
+  std::vector<std::int16_t> got;
+  std::size_t taken = 0;
+  while (player.WaitMixedFrames(kHostRate / 10)) {
+    const std::size_t now = player.TakeMixed(got);
+    EXPECT_GE(now, kHostRate / 10);
+    taken += now;
+  }
+  taken += player.TakeMixed(got);
+  EXPECT_EQ(taken, kJobs * kJobFrames);
+  for (std::size_t i = 0; i < kJobs; ++i) player.MixInBackground(kJobFrames);
+  player.WaitMixed();
+  EXPECT_EQ(player.TakeMixed(got), kJobs * kJobFrames);
+  EXPECT_GT(Rms(got), 1000.0);
+}
+
+// Pieces queued behind a long one wait together; each still mixes at the volume of its moment.
+TEST_F(PlayerTest, PiecesQueuedWhileTheMixerIsBusyKeepTheirOwnVolumes) {
+  ModulePlayer later, now;
+  later.UseBackgroundMixing(true);
+  ASSERT_TRUE(LoadAndStart(later, "tune.mod"));
+  ASSERT_TRUE(LoadAndStart(now, "tune.mod"));
+  std::vector<std::int16_t> expected;
+  const std::size_t pieces[] = {kHostRate, 2000, 2000, 2000, 2000, 2000, 2000, 2000};
+  const std::uint8_t volumes[] = {63, 63, 20, 20, 63, 0, 40, 63};
+  for (std::size_t i = 0; i < std::size(pieces); ++i) {
+    later.musicVolume = volumes[i];
+    now.musicVolume = volumes[i];
+    later.MixInBackground(pieces[i]);
+    std::vector<std::int16_t> out(2 * pieces[i]);
+    now.Mix(out.data(), pieces[i]);
+    expected.insert(expected.end(), out.begin(), out.end());
+  }
+  later.WaitMixed();
+  std::vector<std::int16_t> got;
+  later.TakeMixed(got);
+  EXPECT_EQ(got, expected);
 }
 
 TEST_F(PlayerTest, ReadsFlt8AsTheDecoderDoesAndPlaysIt) {

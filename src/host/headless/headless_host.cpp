@@ -98,6 +98,11 @@ class HeadlessLink final : public platform::HostLink {
   // would have had it been written at once: with its message and code, and the audio file
   // ending at the moment of that shot.
   void FinishShots(int& code) {
+    // The mixing may still be well behind the machine: what it has yet to mix goes to the file
+    // as it comes, a second at a time, alongside the mixing.
+    if (wav_ != nullptr) {
+      while (pc_->player.WaitMixedFrames(rate_hz_)) WriteAudio();
+    }
     pc_->player.WaitMixed();
     shots_.Finish();
     if (auto failure = shots_.failure()) {
@@ -147,6 +152,9 @@ class HeadlessLink final : public platform::HostLink {
     }
     RunNextAction();
   }
+
+  // While it counts frames or waits to take a shot the script gives nothing.
+  bool InputBeforeNextFrame() const override { return frames_to_wait_ == 0 && !pending_shot_; }
 
  private:
   void RunNextAction() {

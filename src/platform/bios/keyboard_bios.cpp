@@ -55,7 +55,12 @@ void KeyboardBios::WaitForKey() {
   // The BIOS halts until the next keyboard interrupt; machine time runs on meanwhile.
   while (count_ == 0) {
     host_.OnInputWait();
-    if (count_ == 0) clock_.Spend(cost::kServiceCall_ns);
+    if (count_ != 0) return;
+    if (host_.InputBeforeNextFrame()) {
+      clock_.Spend(cost::kServiceCall_ns);
+    } else {
+      clock_.SpendUntilNextEvent(cost::kServiceCall_ns);
+    }
   }
 }
 

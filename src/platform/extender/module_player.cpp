@@ -98,6 +98,13 @@ void LoopToTheFirstOrder(std::vector<std::uint8_t>& module) {
 
 }  // namespace
 
+// Card frames the decoder gave, chunk by chunk, handed from the mixer to the resampler.
+struct ModulePlayer::DecodedChunks {
+  std::vector<float> left, right;
+  std::vector<std::size_t> sizes;
+  std::size_t next_chunk = 0, next_frame = 0;  // taken so far by the resampler
+};
+
 // One decoded module and everything needed to turn it into host-rate frames.
 struct ModulePlayer::Stream {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // kept to rebuild on restart
@@ -143,6 +150,12 @@ struct ModulePlayer::Stream {
   } phases;
   std::size_t phase = 0;
 
+  // Where the decoder puts each chunk it renders as well, while it only moves the tune on; and
+  // on the resampler's side, a stream with no decoder that takes its chunks from there instead.
+  DecodedChunks* decoded = nullptr;
+  DecodedChunks* feed = nullptr;
+  std::unique_ptr<Stream> resampled;  // the resampler's own, made at its first job
+
   void KeepPhases(const Resampling& rs) {
     phases.host_hz = rs.host_hz;
     const std::uint32_t period = rs.host_hz / std::gcd(rs.host_hz, rs.step);
@@ -164,6 +177,21 @@ struct ModulePlayer::Stream {
   }
 
   void RenderChunk(std::uint8_t music_volume) {
+    // Keep the frames the interpolator still reads; the chunk goes after them.
+    const std::size_t kept = card_frames - kHistoryFrames;
+    std::copy(left.begin() + kept, left.begin() + card_frames, left.begin());
+    std::copy(right.begin() + kept, right.begin() + card_frames, right.begin());
+    first -= kept;
+    float* l = left.data() + kHistoryFrames;
+    float* r = right.data() + kHistoryFrames;
+    const std::size_t frames =
+        feed != nullptr ? TakeDecodedChunk(l, r) : DecodeChunk(music_volume, l, r);
+    card_frames = kHistoryFrames + frames;
+    played_frames += static_cast<double>(frames);
+    started = true;
+  }
+
+  std::size_t DecodeChunk(std::uint8_t music_volume, float* l, float* r) {
     if (filter_pending) SetFilter();
     // At most one tick at a time, so a volume change lands on the next tick.
     const std::int32_t tempo = std::max<std::int32_t>(module->get_current_tempo(), 32);
@@ -173,21 +201,46 @@ struct ModulePlayer::Stream {
     // 63 and 64 both give the module's own level (a channel's output is capped at 63), lower
     // values scale it down, 0 is silence while the module runs on.
     interactive->set_global_volume(std::min<int>(music_volume, 63) / 63.0);
-    // Keep the frames the interpolator still reads; the chunk goes after them.
-    const std::size_t kept = card_frames - kHistoryFrames;
-    std::copy(left.begin() + kept, left.begin() + card_frames, left.begin());
-    std::copy(right.begin() + kept, right.begin() + card_frames, right.begin());
-    first -= kept;
-    float* l = left.data() + kHistoryFrames;
-    float* r = right.data() + kHistoryFrames;
     const std::size_t got = module->read(static_cast<std::int32_t>(card_rate_hz), frames, l, r);
     if (got < frames) {
       std::fill(l + got, l + frames, 0.0f);
       std::fill(r + got, r + frames, 0.0f);
     }
-    card_frames = kHistoryFrames + frames;
-    played_frames += static_cast<double>(frames);
-    started = true;
+    if (decoded != nullptr) {
+      decoded->left.insert(decoded->left.end(), l, l + frames);
+      decoded->right.insert(decoded->right.end(), r, r + frames);
+      decoded->sizes.push_back(frames);
+    }
+    return frames;
+  }
+
+  // The resampler moves on exactly as the decoder did, so it asks for exactly the chunks the
+  // decoder rendered, in order; should it ever ask for more, they are silence.
+  std::size_t TakeDecodedChunk(float* l, float* r) {
+    if (feed->next_chunk >= feed->sizes.size()) {
+      std::fill(l, l + kChunkFrames, 0.0f);
+      std::fill(r, r + kChunkFrames, 0.0f);
+      return kChunkFrames;
+    }
+    const std::size_t frames = feed->sizes[feed->next_chunk++];
+    const std::size_t at = feed->next_frame;
+    std::copy_n(feed->left.begin() + static_cast<std::ptrdiff_t>(at), frames, l);
+    std::copy_n(feed->right.begin() + static_cast<std::ptrdiff_t>(at), frames, r);
+    feed->next_frame += frames;
+    return frames;
+  }
+
+  // The resampler's half of a job whose chunks the decoder rendered into `chunks`.
+  void ResampleDecoded(std::int16_t* out, std::size_t frames, std::uint32_t host_rate_hz,
+                       DecodedChunks& chunks) {
+    if (!resampled) {
+      resampled = std::make_unique<Stream>();
+      resampled->card_rate_hz = card_rate_hz;
+      resampled->side_gain = side_gain;
+    }
+    resampled->feed = &chunks;
+    resampled->Render(out, frames, host_rate_hz, [] { return std::uint8_t{0}; });
+    resampled->feed = nullptr;
   }
 
   // Host frames from `first` on that the frames held reach: each needs card frames first to
@@ -287,13 +340,23 @@ JoiningThread PrepareModuleDecoder() {
 ModulePlayer::ModulePlayer() = default;
 
 ModulePlayer::~ModulePlayer() {
-  if (!mixer_.joinable()) return;
-  {
-    std::lock_guard lock(mix_mutex_);
-    stop_mixer_ = true;
+  if (mixer_.joinable()) {
+    {
+      std::lock_guard lock(mix_mutex_);
+      stop_mixer_ = true;
+    }
+    mix_changed_.notify_all();
+    mixer_.join();
   }
-  mix_changed_.notify_all();
-  mixer_.join();
+  // After the mixer, which may still hand it jobs.
+  if (resampler_.joinable()) {
+    {
+      std::lock_guard lock(mix_mutex_);
+      stop_resampler_ = true;
+    }
+    resample_due_.notify_all();
+    resampler_.join();
+  }
 }
 
 void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
@@ -301,6 +364,13 @@ void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
   if (background_) return;
   keep_mixed_ = keep_samples;
   background_ = true;
+  if (keep_samples) {
+    try {
+      resampler_ = std::thread([this] { ResamplerThread(); });
+      two_steps_ = true;
+    } catch (const std::system_error&) {  // no second thread: the mixer does both steps
+    }
+  }
   try {
     mixer_ = std::thread([this] { MixerThread(); });
   } catch (const std::system_error&) {  // no thread: each job is mixed as it is queued
@@ -310,32 +380,47 @@ void ModulePlayer::UseBackgroundMixing(bool keep_samples) {
 void ModulePlayer::Queue(MixJob job) {
   if (!mixer_.joinable()) {
     std::vector<std::int16_t> samples;
-    RunMixJob(job, keep_mixed_, samples);
+    RunMixJob(job, keep_mixed_, samples, nullptr);
     std::lock_guard lock(mix_mutex_);
     if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
     return;
   }
   {
     std::lock_guard lock(mix_mutex_);
+    // A host queues a frame's worth at a time; while they wait, pieces that mix alike (the same
+    // tune, volume and rate, no question in between) go as one, as mixing them in a row would.
+    constexpr std::size_t kMostJoinedFrames = 16384;
+    if (!mix_jobs_.empty()) {
+      MixJob& last = mix_jobs_.back();
+      if (last.stream == job.stream && last.host_rate_hz == job.host_rate_hz &&
+          last.music_volume == job.music_volume && !last.played_seconds && !job.played_seconds &&
+          last.frames + job.frames <= kMostJoinedFrames) {
+        last.frames += job.frames;
+        return;
+      }
+    }
     mix_jobs_.push_back(std::move(job));
   }
   mix_changed_.notify_all();
 }
 
-void ModulePlayer::RunMixJob(MixJob& job, bool keep_samples, std::vector<std::int16_t>& samples) {
-  // Samples nobody keeps are not made: the tune only moves on.
+void ModulePlayer::RunMixJob(MixJob& job, bool keep_samples, std::vector<std::int16_t>& samples,
+                             DecodedChunks* decoded) {
+  // Samples nobody keeps are not made: the tune only moves on (its chunks kept in `decoded`).
   samples.assign(keep_samples ? 2 * job.frames : 0, 0);
   if (job.stream) {
     const std::uint8_t volume = job.music_volume;
+    job.stream->decoded = decoded;
     job.stream->Render(keep_samples ? samples.data() : nullptr, job.frames, job.host_rate_hz,
                        [volume] { return volume; });
+    job.stream->decoded = nullptr;
   }
   if (job.played_seconds) {
     const auto& of = job.played_seconds_of;
     job.played_seconds->set_value(of ? of->played_frames / of->card_rate_hz : 0.0);
   }
   // The last hold on a freed tune may go here, outside the locks.
-  job.stream.reset();
+  if (decoded == nullptr) job.stream.reset();
   job.played_seconds_of.reset();
 }
 
@@ -380,12 +465,45 @@ std::size_t ModulePlayer::TakeMixed(std::vector<std::int16_t>& out) {
   return frames;
 }
 
+bool ModulePlayer::AllMixed() const {
+  return mix_jobs_.empty() && !mixing_job_ && resample_jobs_.empty() && !resampling_job_;
+}
+
 void ModulePlayer::WaitMixed() const {
   std::unique_lock lock(mix_mutex_);
-  mix_changed_.wait(lock, [&] { return mix_jobs_.empty() && !mixing_job_; });
+  mix_changed_.wait(lock, [&] { return AllMixed(); });
+}
+
+bool ModulePlayer::WaitMixedFrames(std::size_t frames) const {
+  std::unique_lock lock(mix_mutex_);
+  const std::size_t samples = std::max<std::size_t>(2 * frames, 1);
+  samples_awaited_ = samples;
+  mix_changed_.wait(lock, [&] { return mixed_.size() >= samples || AllMixed(); });
+  samples_awaited_ = 0;
+  return mixed_.size() >= samples;
+}
+
+std::shared_ptr<ModulePlayer::DecodedChunks> ModulePlayer::SpareChunks() {
+  std::shared_ptr<DecodedChunks> chunks;
+  {
+    std::lock_guard lock(mix_mutex_);
+    if (!spare_chunks_.empty()) {
+      chunks = std::move(spare_chunks_.back());
+      spare_chunks_.pop_back();
+    }
+  }
+  if (!chunks) return std::make_shared<DecodedChunks>();
+  // Their buffers are kept for the next job: a job's chunks need no allocation once a few ran.
+  chunks->left.clear();
+  chunks->right.clear();
+  chunks->sizes.clear();
+  chunks->next_chunk = chunks->next_frame = 0;
+  return chunks;
 }
 
 void ModulePlayer::MixerThread() {
+  // The resampler is woken for several jobs at a time, or when the mixer has none left.
+  constexpr std::size_t kResampleBatch = 16;
   std::vector<std::int16_t> samples;
   std::unique_lock lock(mix_mutex_);
   for (;;) {
@@ -395,11 +513,49 @@ void ModulePlayer::MixerThread() {
     mix_jobs_.pop_front();
     mixing_job_ = true;
     lock.unlock();
-    RunMixJob(job, keep_mixed_, samples);
+    std::shared_ptr<DecodedChunks> decoded;
+    if (two_steps_ && job.frames > 0) decoded = SpareChunks();
+    RunMixJob(job, keep_mixed_ && !two_steps_, samples, decoded.get());
     lock.lock();
-    if (keep_mixed_) mixed_.insert(mixed_.end(), samples.begin(), samples.end());
+    if (decoded) {
+      resample_jobs_.push_back(
+          {std::move(job.stream), job.frames, job.host_rate_hz, std::move(decoded)});
+      if (resample_jobs_.size() >= kResampleBatch) resample_due_.notify_one();
+    } else if (keep_mixed_) {
+      mixed_.insert(mixed_.end(), samples.begin(), samples.end());
+    }
     mixing_job_ = false;
-    if (mix_jobs_.empty()) mix_changed_.notify_all();
+    if (mix_jobs_.empty()) {
+      if (two_steps_) resample_due_.notify_one();
+      mix_changed_.notify_all();
+    } else if (samples_awaited_ != 0 && mixed_.size() >= samples_awaited_) {
+      mix_changed_.notify_all();
+    }
+  }
+}
+
+void ModulePlayer::ResamplerThread() {
+  std::vector<std::int16_t> samples;
+  std::unique_lock lock(mix_mutex_);
+  for (;;) {
+    resample_due_.wait(lock, [&] { return stop_resampler_ || !resample_jobs_.empty(); });
+    if (resample_jobs_.empty()) return;
+    ResampleJob job = std::move(resample_jobs_.front());
+    resample_jobs_.pop_front();
+    resampling_job_ = true;
+    lock.unlock();
+    samples.assign(2 * job.frames, 0);
+    if (job.stream) {
+      job.stream->ResampleDecoded(samples.data(), job.frames, job.host_rate_hz, *job.chunks);
+    }
+    job.stream.reset();  // the last hold on a freed tune may go here, outside the lock
+    lock.lock();
+    spare_chunks_.push_back(std::move(job.chunks));
+    mixed_.insert(mixed_.end(), samples.begin(), samples.end());
+    resampling_job_ = false;
+    if (AllMixed() || (samples_awaited_ != 0 && mixed_.size() >= samples_awaited_)) {
+      mix_changed_.notify_all();
+    }
   }
 }
 

@@ -79,6 +79,10 @@ class ModulePlayer {
   std::size_t TakeMixed(std::vector<std::int16_t>& out);
   // Waits until everything queued so far is mixed.
   void WaitMixed() const;
+  // Waits until at least `frames` mixed frames wait for TakeMixed, or everything queued so far
+  // is mixed; true in the first case. A host that takes the samples as they come writes them
+  // alongside the mixing instead of after it.
+  bool WaitMixedFrames(std::size_t frames) const;
   // What played_seconds() gives at this moment, known once the mixing has caught up with it.
   std::shared_future<double> PlayedSecondsLater();
 
@@ -128,9 +132,14 @@ class ModulePlayer {
   std::shared_ptr<Stream> MakeStream(const std::shared_ptr<const std::vector<std::uint8_t>>& bytes,
                                      std::uint32_t rate_hz) const;
   void MixerThread();
+  void ResamplerThread();
   struct MixJob;
+  struct DecodedChunks;
   void Queue(MixJob job);
-  static void RunMixJob(MixJob& job, bool keep_samples, std::vector<std::int16_t>& samples);
+  static void RunMixJob(MixJob& job, bool keep_samples, std::vector<std::int16_t>& samples,
+                        DecodedChunks* decoded);
+  bool AllMixed() const;                         // under mix_mutex_
+  std::shared_ptr<DecodedChunks> SpareChunks();  // emptied, from the resampler's used ones
 
   mutable std::mutex mutex_;
   std::shared_ptr<Stream> stream_;  // under mutex_; the background mixer may hold it too
@@ -148,15 +157,31 @@ class ModulePlayer {
     std::shared_ptr<std::promise<double>> played_seconds;
     std::shared_ptr<Stream> played_seconds_of;
   };
+  // Kept samples are made in two steps on two threads: the mixer decodes, the resampler turns
+  // the card frames into host frames, so a run with sound waits for little beside the decoder.
+  struct ResampleJob {
+    std::shared_ptr<Stream> stream;  // none: silence
+    std::size_t frames = 0;
+    std::uint32_t host_rate_hz = 0;
+    std::shared_ptr<DecodedChunks> chunks;  // what the decoder gave while it moved these on
+  };
   bool background_ = false;
   bool keep_mixed_ = false;
+  bool two_steps_ = false;  // the resampler thread runs
   mutable std::mutex mix_mutex_;
   mutable std::condition_variable mix_changed_;
-  std::deque<MixJob> mix_jobs_;      // under mix_mutex_
-  bool mixing_job_ = false;          // under mix_mutex_: the thread is at a job
-  bool stop_mixer_ = false;          // under mix_mutex_
-  std::vector<std::int16_t> mixed_;  // under mix_mutex_
+  std::condition_variable resample_due_;
+  std::deque<MixJob> mix_jobs_;            // under mix_mutex_
+  bool mixing_job_ = false;                // under mix_mutex_: the thread is at a job
+  bool stop_mixer_ = false;                // under mix_mutex_
+  std::deque<ResampleJob> resample_jobs_;  // under mix_mutex_
+  bool resampling_job_ = false;            // under mix_mutex_
+  bool stop_resampler_ = false;            // under mix_mutex_
+  std::vector<std::shared_ptr<DecodedChunks>> spare_chunks_;  // under mix_mutex_
+  std::vector<std::int16_t> mixed_;                           // under mix_mutex_
+  mutable std::size_t samples_awaited_ = 0;  // under mix_mutex_: by a WaitMixedFrames; 0: none
   std::thread mixer_;
+  std::thread resampler_;
 };
 
 }  // namespace tarn::platform

@@ -329,7 +329,20 @@ std::uint8_t Vga::In8(std::uint16_t port) {
   return value;
 }
 
-void Vga::Out8(std::uint16_t port, std::uint8_t value) {
+void Vga::TakeUpDacEntry() {
+  // The DAC takes the entry up after its third component.
+  // Compared a component at a time: the array's own comparison is a call to memcmp.
+  const Rgb6& entry = dac_[dac_write_index_];
+  if (dac_pending_[0] != entry[0] || dac_pending_[1] != entry[1] || dac_pending_[2] != entry[2]) {
+    MarkStateChanged();
+    dac_[dac_write_index_] = dac_pending_;
+    RebuildColours();
+  }
+  dac_component_ = 0;
+  ++dac_write_index_;
+}
+
+void Vga::WriteOtherPort(std::uint16_t port, std::uint8_t value) {
   switch (port) {
     case vga_port::kAttributeWrite:
       WriteAttribute(value);
@@ -355,31 +368,9 @@ void Vga::Out8(std::uint16_t port, std::uint8_t value) {
       dac_read_index_ = value;
       dac_read_component_ = 0;
       break;
-    case vga_port::kDacWriteIndex:
-      dac_write_index_ = value;
-      dac_component_ = 0;
-      break;
-    case vga_port::kDacData:
-      dac_pending_[dac_component_++] = value & 0x3F;
-      if (dac_component_ == 3) {
-        // The DAC takes the entry up after its third component.
-        // Compared a component at a time: the menus write the same entry thousands of times a
-        // frame, and the array's own comparison is a call to memcmp.
-        const Rgb6& entry = dac_[dac_write_index_];
-        if (dac_pending_[0] != entry[0] || dac_pending_[1] != entry[1] ||
-            dac_pending_[2] != entry[2]) {
-          MarkStateChanged();
-          dac_[dac_write_index_] = dac_pending_;
-          RebuildColours();
-        }
-        dac_component_ = 0;
-        ++dac_write_index_;
-      }
-      break;
     default:
       break;
   }
-  clock_.Spend(cost::kPortAccess_ns);
 }
 
 void Vga::Out16(std::uint16_t port, std::uint16_t value) {

@@ -102,7 +102,20 @@ class Vga {
 
   // Port access as the CPU does it; each costs one port access of machine time.
   std::uint8_t In8(std::uint16_t port);
-  void Out8(std::uint16_t port, std::uint8_t value);
+  // The menus load the highlight's DAC entry thousands of times a frame, nearly always with the
+  // colour it has: the DAC's ports are handled here, inline, and an entry taken up out of line.
+  void Out8(std::uint16_t port, std::uint8_t value) {
+    if (port == vga_port::kDacWriteIndex) {
+      dac_write_index_ = value;
+      dac_component_ = 0;
+    } else if (port == vga_port::kDacData) {
+      dac_pending_[dac_component_++] = value & 0x3F;
+      if (dac_component_ == 3) TakeUpDacEntry();
+    } else {
+      WriteOtherPort(port, value);
+    }
+    clock_.Spend(cost::kPortAccess_ns);
+  }
   void Out16(std::uint16_t port, std::uint16_t value);  // low byte to port, high byte to port + 1
 
   // Reads input status 1 until `bit` (kVerticalRetrace or kDisplayBlanked) is `set`, as a loop of
@@ -182,6 +195,9 @@ class Vga {
   bool pointer_visible() const { return pointer_visible_; }
 
  private:
+  // Out8's other halves: a DAC entry after its third component, and the ports but the DAC's.
+  void TakeUpDacEntry();
+  void WriteOtherPort(std::uint16_t port, std::uint8_t value);
   void CatchUp();  // draws every scan line the beam has passed with the current state
   // Reads of input status 1 from now until one sees `bit` as `set`, that one included.
   std::uint64_t ReadsUntil(std::uint8_t bit, bool set) const;
