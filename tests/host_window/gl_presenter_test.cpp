@@ -2,8 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,9 +35,19 @@ class OwnXServer {
   OwnXServer() {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return;
+    const pid_t test = getpid();
     pid_ = fork();
     if (pid_ == 0) {
       close(pipe_fds[0]);
+      // The server ends with the test, and keeps none of its output open: a runner that reads
+      // the test's output to its end would otherwise wait for a server left behind by a crash.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (getppid() != test) _exit(1);
+      if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        if (null > STDERR_FILENO) close(null);
+      }
       const std::string fd = std::to_string(pipe_fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24", "-nolisten",
              "tcp", static_cast<char*>(nullptr));
@@ -289,6 +301,8 @@ TEST_F(GlPresenterTest, IsChosenWhenAskedForAndFallsBackQuietlyWithoutOpenGl) {
   presenter = MakePresenter(other.window);
   ASSERT_NE(presenter, nullptr);
   EXPECT_STREQ(presenter->name(), "own scaler");
+  // Before the window goes: the presenter may still be blacking out its surface.
+  presenter.reset();
 }
 
 }  // namespace
