@@ -627,7 +627,7 @@ try {
   await page.close();
 
   await checkPackPage(
-      {browser, base, work, tarnExe, expectedDir, viewport: kViewport, check, waitForShot});
+      {browser, base, work, tarnExe, expectedDir, downloads, viewport: kViewport, check, waitForShot});
   await webglPass();
   await loadingChecks();
   await touchWalk();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -38,6 +39,14 @@ void tarn_web_end_screen(const char* html, int code);
 void tarn_web_notice(const char* text);
 }
 
+// A picture the program saves, as a PNG made by the page (web_library.js, with the browser's
+// own deflate, which the page has where it lacks zlib); the program waits here as it would in
+// a write to disk. Returns the file in memory of malloc's, its size in *size; null when the
+// browser cannot make it.
+EM_ASYNC_JS(std::uint8_t*, tarn_web_encode_png,
+            (const std::uint32_t* pixels, int width, int height, int* size),
+            { return window.tarn.pngAt(pixels, width, height, size); });
+
 namespace tarn::host {
 namespace {
 
@@ -45,6 +54,19 @@ constexpr const char* kCanvas = "#screen";
 
 std::int64_t WallNsNow() {
   return static_cast<std::int64_t>(emscripten_get_now() * 1e6);
+}
+
+bool EncodePagePng(std::span<const std::uint32_t> pixels, int width, int height,
+                   std::vector<std::uint8_t>& file) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height) {
+    return false;
+  }
+  int size = 0;
+  std::uint8_t* made = tarn_web_encode_png(pixels.data(), width, height, &size);
+  if (made == nullptr) return false;
+  file.assign(made, made + size);
+  std::free(made);
+  return true;
 }
 
 // The longest the program may run without giving the page its event loop, when it is behind.
@@ -358,7 +380,9 @@ namespace tarn::host {
 int RunWeb(const ProgramEntry& program, const HostOptions& host_options) {
   const std::uint32_t rate_hz = tarn_web_audio_rate();
   WebLink& link = g_link;
-  platform::Machine pc(link, HostMachineOptions(host_options, rate_hz));
+  platform::MachineOptions options = HostMachineOptions(host_options, rate_hz);
+  options.encode_picture = EncodePagePng;
+  platform::Machine pc(link, options);
   g_player = &pc.player;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnKeyDown);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnKeyUp);

@@ -30,6 +30,62 @@ mergeInto(LibraryManager.library, {
         if (t.webgl) return tarnGl.canvas(t.webgl);
         return t.canvas.getContext('2d').getImageData(0, 0, t.canvas.width, t.canvas.height);
       };
+      // A picture the program saves (0x00RRGGBB pixels) as a PNG file: its colours as a palette
+      // (a text-mode picture has a handful; RGB past 256), rows unfiltered, compressed by the
+      // browser's own deflate, which makes a 5,000-row piece a file of a few hundred KB rather
+      // than the tens of MB of stored blocks. Resolves to the file's bytes.
+      t.encodePng = async function(pixels, width, height) {
+        var index = new Map(), colours = [];
+        for (var i = 0, last = -1; i < pixels.length && colours.length <= 256; i++) {
+          if (pixels[i] === last || index.has(last = pixels[i] & 0xFFFFFF)) continue;
+          index.set(last, colours.length);
+          colours.push(last);
+        }
+        var rgb = colours.length > 256, size = rgb ? 3 : 1;
+        var rows = new Uint8Array((width * size + 1) * height);
+        for (var y = 0, o = 0, p = 0; y < height; y++) {
+          rows[o++] = 0;  // the row's filter: none
+          for (var x = 0; x < width; x++) {
+            var c = pixels[p++] & 0xFFFFFF;
+            if (!rgb) rows[o++] = index.get(c);
+            else rows.set([c >> 16, c >> 8 & 255, c & 255], (o += 3) - 3);
+          }
+        }
+        var chunk = function(type, data) {
+          var out = new Uint8Array(data.length + 12), view = new DataView(out.buffer);
+          view.setUint32(0, data.length);
+          for (var k = 0; k < 4; k++) out[4 + k] = type.charCodeAt(k);
+          out.set(data, 8);
+          view.setUint32(data.length + 8, t.crc32(out.subarray(4, data.length + 8)));
+          return out;
+        };
+        var head = new Uint8Array(13), view = new DataView(head.buffer);
+        view.setUint32(0, width);
+        view.setUint32(4, height);
+        head.set([8, rgb ? 2 : 3], 8);  // 8 bits; RGB or palette; deflate, no filter, no interlace
+        var palette = new Uint8Array(rgb ? 0 : colours.length * 3);
+        colours.forEach(function(c, k) { if (!rgb) palette.set([c >> 16, c >> 8 & 255, c & 255], 3 * k); });
+        var packed = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
+        var parts = [new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', head)];
+        if (!rgb) parts.push(chunk('PLTE', palette));
+        parts.push(chunk('IDAT', new Uint8Array(await new Response(packed).arrayBuffer())),
+                   chunk('IEND', new Uint8Array(0)));
+        return new Uint8Array(await new Blob(parts).arrayBuffer());
+      };
+      // The same from the program's memory, to it: the file's address (malloc's) and its size.
+      t.pngAt = async function(pixels, width, height, size) {
+        try {
+          var file = await t.encodePng(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height),
+                                       width, height);
+          var at = _malloc(file.length);
+          if (at) HEAPU8.set(file, at);
+          HEAP32[size >> 2] = file.length;
+          return at;
+        } catch (e) {
+          console.warn('tarn: the picture could not be made: ' + e);
+          return 0;
+        }
+      };
       t.frames = 0;
       t.downloads = [];
       t.drawnMs = [];
@@ -281,5 +337,12 @@ mergeInto(LibraryManager.library, {
     if (t.stopAudio) t.stopAudio();
     t.exitCode = code;
     t.ended = true;
+    // A pack given to the ended page: the picture comes back and the machine starts on it.
+    t.reopen = function() {
+      document.body.classList.remove('ended');
+      t.canvas.style.display = '';
+      t.ended = false;
+      ccall('tarn_web_run_packs', null, [], [], {async: true});
+    };
   },
 });
