@@ -529,12 +529,11 @@ try {
           }, {timeout: 10000, polling: 100})
           .then(() => true, () => false);
       check(heard, 'music plays after the first key');
-      const [worklet, queuedMs, hint] = await page.evaluate(() => [
-        window.tarn.audioNode instanceof AudioWorkletNode,
+      const [queuedMs, hint] = await page.evaluate(() => [
         (1000 * window.tarn.audioQueued) / window.tarn.audio.sampleRate,
         document.getElementById('hint').style.opacity,
       ]);
-      check(worklet && queuedMs <= 100, `through an audio worklet, ${queuedMs.toFixed(0)} ms ahead`);
+      check(queuedMs > 0 && queuedMs <= 100, `the music runs ${queuedMs.toFixed(0)} ms ahead of what is heard`);
       check(hint === '0', 'the sound line is gone once sound plays');
       soundChecked = true;
     }

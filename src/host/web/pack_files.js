@@ -277,6 +277,7 @@
     else if (refused.length > 0) say(refused.length + ' files of ' + title + ' left out: ' + refused[0]);
     else if (unopened.length > 0) say('not opened as a folder: ' + unopened[0]);
     if (entries.length > 0 && t.ended) t.reopen();
+    else if (t.wake) t.wake();  // the running program makes way at once
     document.getElementById('screen').focus();
   }
 

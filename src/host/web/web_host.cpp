@@ -37,7 +37,11 @@ void tarn_web_screenshot();
 void tarn_web_pointer_hidden(int hidden);
 void tarn_web_end_screen(const char* html, int code);
 void tarn_web_notice(const char* text);
+void tarn_web_wake();
 }
+
+// Sleeps `ms` milliseconds, or less when input comes (tarn_web_wake).
+EM_ASYNC_JS(void, tarn_web_sleep, (int ms), { await window.tarn.sleep(ms); });
 
 // A picture the program saves, as a PNG made by the page (web_library.js, with the browser's
 // own deflate, which the page has where it lacks zlib); the program waits here as it would in
@@ -72,6 +76,12 @@ bool EncodePagePng(std::span<const std::uint32_t> pixels, int width, int height,
 // The longest the program may run without giving the page its event loop, when it is behind.
 constexpr std::int64_t kMaxBusyNs = 50'000'000;
 
+// After this many frames without a change the page wakes only every kFramesPerWake frames, and
+// the machine runs the frames it slept through at once: an idle screen costs the page a
+// quarter of the wake-ups. Input wakes it at once and paces every frame again.
+constexpr int kQuietFrames = 8;
+constexpr int kFramesPerWake = 4;
+
 // How far the clock must run ahead of the frames for the decoder's warm-up to hide in the wait.
 constexpr std::int64_t kWarmUpWorth_ns = 100'000'000;
 
@@ -101,12 +111,18 @@ class WebLink final : public platform::HostLink {
       decoder_warm_ = true;
     }
     const std::int64_t now = WallNsNow();
-    const std::int64_t due = pacer_.FrameDue(*pc_, now);
+    std::int64_t due = pacer_.FrameDue(*pc_, now);
+    quiet_frames_ = changed ? 0 : quiet_frames_ + 1;
+    if (due > now && quiet_frames_ >= kQuietFrames) {
+      constexpr auto kFrameNs = static_cast<std::int64_t>(platform::vga_timing::RetraceStartNs(1) -
+                                                          platform::vga_timing::RetraceStartNs(0));
+      due += (kFramesPerWake - 1) * kFrameNs;
+    }
     if (due > now) {
-      emscripten_sleep(static_cast<unsigned>((due - now + 999'999) / 1'000'000));
+      tarn_web_sleep(static_cast<int>((due - now + 999'999) / 1'000'000));
       last_yield_ns_ = WallNsNow();
     } else if (now - last_yield_ns_ > kMaxBusyNs) {
-      emscripten_sleep(0);
+      tarn_web_sleep(0);
       last_yield_ns_ = WallNsNow();
     }
     if (changed || !drawn_ || relayout_) {
@@ -125,6 +141,12 @@ class WebLink final : public platform::HostLink {
   }
 
   void OnInputWait() override {}
+
+  // Input came: the sleep ends, and the frames after it are paced one by one.
+  void Wake() {
+    quiet_frames_ = 0;
+    tarn_web_wake();
+  }
 
   // A player of the host's own, never heard: loading a one-pattern module once makes the
   // decoder build the tables every later module shares.
@@ -259,6 +281,7 @@ class WebLink final : public platform::HostLink {
   bool relayout_ = false;
   bool pointer_hidden_ = false;
   bool decoder_warm_ = false;
+  int quiet_frames_ = 0;  // frames in a row without a change
   WheelKeys wheel_;
   TouchGestures touch_;
 };
@@ -269,11 +292,13 @@ platform::ModulePlayer* g_player = nullptr;
 WebLink g_link;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+  g_link.Wake();
   // A key the page takes does nothing in the browser; the browser's own keys are left to it.
   return g_link.Key(*e) ? EM_TRUE : EM_FALSE;
 }
 EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
   g_link.KeyUp(*e);
+  g_link.Wake();
   return EM_FALSE;
 }
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
@@ -283,25 +308,30 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
   g_link.Mouse(e->targetX, e->targetY, down ? e->button : -1);
+  g_link.Wake();
   return down ? EM_TRUE : EM_FALSE;
 }
 // Let go anywhere on the page, so a drag off the canvas does not leave the button held.
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void*) {
   g_link.MouseUp(e->button);
+  g_link.Wake();
   return EM_FALSE;
 }
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   g_link.Wheel(e->deltaY, static_cast<int>(e->deltaMode));
+  g_link.Wake();
   return EM_TRUE;
 }
 // Taking the touches keeps the browser from scrolling or zooming the page under the finger and
 // from making mouse events of them as well.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   g_link.Touch(type, *e);
+  g_link.Wake();
   return EM_TRUE;
 }
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
   g_link.Resized();
+  g_link.Wake();
   return EM_FALSE;
 }
 
@@ -354,6 +384,7 @@ std::string EndScreenHtml(const platform::Machine& pc) {
 // The page's key bar.
 extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_press(const char* code) {
   if (code != nullptr) tarn::host::g_link.PressCode(code);
+  tarn::host::g_link.Wake();
 }
 
 // The page has offered the picture of Ctrl+F5 as a download (or could not make it).
@@ -373,6 +404,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_mix(std::int16_t* out, int frames)
 // Called by the page when it must draw the picture again (its WebGL context came back).
 extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_redraw() {
   tarn::host::g_link.Resized();
+  tarn::host::g_link.Wake();
 }
 
 namespace tarn::host {
