@@ -89,7 +89,9 @@ mergeInto(LibraryManager.library, {
         }
       };
       // The program's sleep between frames, which input cuts short (tarn_web_wake).
+      t.sleeps = 0;
       t.sleep = function(ms) {
+        t.sleeps++;
         return new Promise(function(resolve) {
           var timer = setTimeout(t.wake = function() {
             clearTimeout(timer);
@@ -227,8 +229,9 @@ mergeInto(LibraryManager.library, {
   tarn_web_present: function(pixels, frameW, frameH, x, y, w, h, stageW, stageH, mode, fresh) {
     var t = window.tarn;
     if (t.frames === 0) tarnPage.started();
-    // When each of the first frames was drawn, for the start-up measurement.
-    if (t.frames++ < 64) t.drawnMs.push(performance.now());
+    // When each of the first frames was drawn, for the start-up measurement, and the last.
+    t.presentedMs = performance.now();
+    if (t.frames++ < 64) t.drawnMs.push(t.presentedMs);
     if (t.webgl) return tarnGl.present(t.webgl, pixels, frameW, x, y, w, h, stageW, mode, fresh);
     if (t.frame.width !== frameW || t.frame.height !== frameH) {
       t.frame.width = frameW;
