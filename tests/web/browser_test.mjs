@@ -345,11 +345,14 @@ async function idleChecks(p) {
   const waits = [];
   for (let i = 0; i < 10; ++i) {
     await new Promise((r) => setTimeout(r, 300));  // still again
-    await p.keyboard.press(i % 2 ? 'ArrowUp' : 'ArrowDown');
+    // Held until its frame shows: the press alone must wake the page.
+    const key = i % 2 ? 'ArrowUp' : 'ArrowDown';
+    await p.keyboard.down(key);
     waits.push(await p.waitForFunction(() => window.tarn.presentedMs > window.tarn.keyMs &&
                                            window.tarn.presentedMs - window.tarn.keyMs,
                                        {timeout: 2000, polling: 'raf'})
                    .then((h) => h.jsonValue(), () => 1000));
+    await p.keyboard.up(key);
   }
   waits.sort((a, b) => a - b);
   check(waits[5] < 25, `a key in the idle menu shows in ${waits[5].toFixed(0)} ms (the median of ` +

@@ -58,7 +58,9 @@ export function makeZip(entries, {badCrc} = {}) {
 
 // Zips inside zips, four deep below the pack: the fourth archive down stays a file, as on the
 // native drive.
+// A name that climbs out of its zip is left out, as the native drive leaves it out.
 const kNested = makeZip([['IN.ANS', '\x1b[1;36minside the inner zip\x1b[0m\r\n'],
+                         ['../ESCAPED.ASC', 'out of the inner zip\r\n'],
                          ['SECOND.ZIP', makeZip([['THIRD.ZIP', makeZip([
                            ['FOURTH.ZIP', makeZip([['LAST.ASC', 'five archives down\r\n']]), 0]])]]), 0]]);
 const kPack = [
@@ -186,6 +188,17 @@ export async function checkPackPage(context) {
     files: ['OK.ANS'],
     refused: ['BZ.ANS: packed with method 12', 'BAD.ANS: broken: its CRC does not match'],
   }), `the page's zip reader refuses other methods and bad CRCs (${JSON.stringify(refused)})`);
+  // A whole pack's limits, here made small: what comes past them is left out, and said.
+  const limited = await page.evaluate(async (bytes, budgets) => {
+    const out = [];
+    for (const budget of budgets) out.push((await window.tarn.readZip(new Uint8Array(bytes), budget)).refused);
+    return out;
+  }, [...makeZip([['A.ANS', 'a'], ['B.ANS', 'bb'], ['C.ANS', 'ccc']])],
+      [{entries: 2, bytes: 100}, {entries: 10, bytes: 2}]);
+  check(JSON.stringify(limited) === JSON.stringify([
+    ['C.ANS: past the page\'s limit of 100,000 entries a pack'],
+    ['B.ANS: past the page\'s limit of 512 MB a pack', 'C.ANS: past the page\'s limit of 512 MB a pack'],
+  ]), `the page's limits for a whole pack leave out what comes past them (${JSON.stringify(limited)})`);
   const notZip = await page.evaluate(
       () => window.tarn.readZip(new Uint8Array(100).buffer).then(() => 'read', (e) => e.message));
   check(notZip === 'not a zip', `bytes that are no zip say so (${notZip})`);
@@ -195,6 +208,8 @@ export async function checkPackPage(context) {
   const cdp = await page.createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   const zip = await picked(page, '#pack-input', path.join(work, 'pack.zip'));
+  check(JSON.stringify(zip.refused) === JSON.stringify(['INNER.ZIP/../ESCAPED.ASC: climbs out of its zip']),
+        `a name climbing out of its zip is left out (${JSON.stringify(zip.refused)})`);
   check(JSON.stringify(zip.entries) === JSON.stringify(kZipEntries),
         `the picked zip's files are the drive's entries, its zips inside as folders ` +
         `(${JSON.stringify(zip.entries)})`);
