@@ -321,8 +321,11 @@
   t.crc32 = crc32;  // the page's PNGs' too
 
   document.addEventListener('DOMContentLoaded', function() {
-    // Two pickers: files (or a .zip), and a folder with its subfolders.
-    var picker = function(id, label, title, folder, right) {
+    // Two pickers side by side: files (or a .zip), and a folder with its subfolders.
+    var bar = document.createElement('div');
+    bar.style.cssText = 'position:fixed;right:0.5em;bottom:0.5em;display:flex;gap:0.4em;opacity:0.6';
+    document.body.appendChild(bar);
+    var picker = function(id, label, title, folder) {
       var input = document.createElement('input');
       input.type = 'file';
       input.multiple = true;
@@ -340,16 +343,14 @@
       button.id = id.replace('input', 'button');
       button.textContent = label;
       button.title = title;
-      button.style.cssText = 'position:fixed;bottom:0.5em;right:' + right + ';opacity:0.6;' +
-                             'font:13px sans-serif;background:#222;color:#ccc;border:1px solid #444';
+      button.style.cssText = 'font:13px sans-serif;background:#222;color:#ccc;border:1px solid #444';
       button.addEventListener('click', function() { input.click(); });
-      document.body.appendChild(input);
-      document.body.appendChild(button);
+      bar.appendChild(input);
+      bar.appendChild(button);
     };
     picker('pack-input', 'Open a pack', 'Pick art files or a .zip to browse (or drop them on the page)',
-           false, '7.5em');
-    picker('folder-input', 'Open a folder', 'Pick a folder of art to browse, with its subfolders',
-           true, '0.5em');
+           false);
+    picker('folder-input', 'Open a folder', 'Pick a folder of art to browse, with its subfolders', true);
 
     document.addEventListener('dragover', function(e) { e.preventDefault(); });
     document.addEventListener('drop', async function(e) {
