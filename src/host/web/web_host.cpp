@@ -111,15 +111,20 @@ class WebLink final : public platform::HostLink {
       decoder_warm_ = true;
     }
     const std::int64_t now = WallNsNow();
-    std::int64_t due = pacer_.FrameDue(*pc_, now);
+    const std::int64_t due = pacer_.FrameDue(*pc_, now);
     quiet_frames_ = changed ? 0 : quiet_frames_ + 1;
+    std::int64_t until = due;
     if (due > now && quiet_frames_ >= kQuietFrames) {
       constexpr auto kFrameNs = static_cast<std::int64_t>(platform::vga_timing::RetraceStartNs(1) -
                                                           platform::vga_timing::RetraceStartNs(0));
-      due += (kFramesPerWake - 1) * kFrameNs;
+      until += (kFramesPerWake - 1) * kFrameNs;
     }
-    if (due > now) {
-      tarn_web_sleep(static_cast<int>((due - now + 999'999) / 1'000'000));
+    if (until > now) {
+      for (std::int64_t at = now; at < until; at = WallNsNow()) {
+        tarn_web_sleep(static_cast<int>((until - at + 999'999) / 1'000'000));
+        // Input ends the frames slept through; the frame itself still waits for its retrace.
+        if (quiet_frames_ == 0) until = due;
+      }
       last_yield_ns_ = WallNsNow();
     } else if (now - last_yield_ns_ > kMaxBusyNs) {
       tarn_web_sleep(0);
