@@ -329,6 +329,36 @@ async function webglPass() {
   await page.close();
 }
 
+// The idle menu wakes the page every fourth frame, not every one; a key still shows at once:
+// it ends the sleep, and its frame comes well within the four frames the page would sleep.
+async function idleChecks(p) {
+  await new Promise((r) => setTimeout(r, 500));
+  const sleeps = await p.evaluate(async () => {
+    const before = window.tarn.sleeps;
+    await new Promise((r) => setTimeout(r, 2000));
+    return (window.tarn.sleeps - before) / 2;
+  });
+  check(sleeps < 25, `the idle menu wakes the page ${sleeps} times a second (70 frames)`);
+  await p.evaluate(() => window.addEventListener('keydown', (e) => {
+    window.tarn.keyMs = performance.now();
+  }, true));
+  const waits = [];
+  for (let i = 0; i < 10; ++i) {
+    await new Promise((r) => setTimeout(r, 300));  // still again
+    // Held until its frame shows: the press alone must wake the page.
+    const key = i % 2 ? 'ArrowUp' : 'ArrowDown';
+    await p.keyboard.down(key);
+    waits.push(await p.waitForFunction(() => window.tarn.presentedMs > window.tarn.keyMs &&
+                                           window.tarn.presentedMs - window.tarn.keyMs,
+                                       {timeout: 2000, polling: 'raf'})
+                   .then((h) => h.jsonValue(), () => 1000));
+    await p.keyboard.up(key);
+  }
+  waits.sort((a, b) => a - b);
+  check(waits[5] < 25, `a key in the idle menu shows in ${waits[5].toFixed(0)} ms (the median of ` +
+        `${waits.map((w) => w.toFixed(0)).join(' ')})`);
+}
+
 // The loading line over a slow link, and the messages when the page cannot load.
 async function loadingChecks() {
   const page = await browser.newPage();
@@ -529,13 +559,18 @@ try {
           }, {timeout: 10000, polling: 100})
           .then(() => true, () => false);
       check(heard, 'music plays after the first key');
-      const [worklet, queuedMs, hint] = await page.evaluate(() => [
-        window.tarn.audioNode instanceof AudioWorkletNode,
+      const [queuedMs, hint] = await page.evaluate(() => [
         (1000 * window.tarn.audioQueued) / window.tarn.audio.sampleRate,
         document.getElementById('hint').style.opacity,
       ]);
-      check(worklet && queuedMs <= 100, `through an audio worklet, ${queuedMs.toFixed(0)} ms ahead`);
+      check(queuedMs > 0 && queuedMs <= 100, `the music runs ${queuedMs.toFixed(0)} ms ahead of what is heard`);
       check(hint === '0', 'the sound line is gone once sound plays');
+      await new Promise((r) => setTimeout(r, 2000));
+      check(await page.evaluate(() => {
+        const buf = new Float32Array(window.tarn.analyser.fftSize);
+        window.tarn.analyser.getFloatTimeDomainData(buf);
+        return buf.some((v) => Math.abs(v) > 0.01);
+      }), 'and still plays two seconds on');
       soundChecked = true;
     }
     if (step.shot === 'end') {
@@ -608,6 +643,7 @@ try {
     if (step.shot === 'menu') {
       const last = await page.evaluate(() => window.tarn.keysSeen.at(-1));
       check(last && last.code === 'Enter' && last.prevented, 'the page takes the program\'s keys');
+      await idleChecks(page);
     }
   }
 
@@ -627,7 +663,7 @@ try {
   await page.close();
 
   await checkPackPage(
-      {browser, base, work, tarnExe, expectedDir, viewport: kViewport, check, waitForShot});
+      {browser, base, work, tarnExe, expectedDir, downloads, viewport: kViewport, check, waitForShot});
   await webglPass();
   await loadingChecks();
   await touchWalk();

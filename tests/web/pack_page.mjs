@@ -56,37 +56,128 @@ export function makeZip(entries, {badCrc} = {}) {
   return Buffer.concat([...locals, dirBytes, end]);
 }
 
+// Zips inside zips, four deep below the pack: the fourth archive down stays a file, as on the
+// native drive.
+// A name that climbs out of its zip is left out, as the native drive leaves it out.
+const kNested = makeZip([['IN.ANS', '\x1b[1;36minside the inner zip\x1b[0m\r\n'],
+                         ['../ESCAPED.ASC', 'out of the inner zip\r\n'],
+                         ['SECOND.ZIP', makeZip([['THIRD.ZIP', makeZip([
+                           ['FOURTH.ZIP', makeZip([['LAST.ASC', 'five archives down\r\n']]), 0]])]]), 0]]);
 const kPack = [
   ['FILE_ID.DIZ', 'a pack the page was given\r\n', 0],
   ['LOGO.ANS', '\x1b[1;33m' + '\xdb\xdb\xb1\xb0 tarn '.repeat(40) + '\x1b[0m\r\n'],
   ['ART/', '', 0],
   ['ART/DEEP.ASC', 'deep inside the pack\r\n'.repeat(20)],
+  ['INNER.ZIP', kNested],
 ];
 
-export async function checkPackPage({browser, base, work, tarnExe, expectedDir, viewport, check,
-                                     waitForShot}) {
-  const zipPath = path.join(work, 'pack.zip');
-  fs.writeFileSync(zipPath, makeZip(kPack));
-  const out = path.join(work, 'pack-expected');
-  fs.writeFileSync(path.join(work, 'pack-walk.txt'),
-                   'idle\nshot pack-cover\nkey Esc\nidle\nshot pack-menu\n');
+// The same walk in the headless host (keys as its script names them) and in the page (as
+// puppeteer does); each step ends at a shot, NAME-SHOT among the expected pictures.
+const kKeys = {Esc: 'Escape', Down: 'ArrowDown', Enter: 'Enter', End: 'End', Home: 'Home', s: 'KeyS'};
+const kZipWalk = [
+  {shot: 'cover'},
+  {keys: ['Esc'], shot: 'menu'},
+  {keys: ['End'], shot: 'menu-logo'},
+  {keys: ['Enter'], shot: 'logo'},
+  {keys: ['s'], shot: 'logo-saved'},
+  {keys: ['Esc'], shot: 'menu-back'},
+  {keys: ['Home', 'Down'], shot: 'menu-inner'},
+  {keys: ['Enter'], shot: 'inner'},
+  {keys: ['Enter'], shot: 'second'},
+  {keys: ['Enter'], shot: 'deepest'},
+];
+const kFolderWalk = [
+  {shot: 'cover'},
+  {keys: ['Esc'], shot: 'menu'},
+  {keys: ['Home', 'Down', 'Enter'], shot: 'inner'},
+];
+
+// Runs the headless host on `pack` (a path in `work`) through `walk`; its shots go among the
+// expected ones as NAME-SHOT.png.
+function headlessWalk({work, tarnExe, expectedDir}, pack, name, walk) {
+  const out = path.join(work, `${name}-expected`);
+  const script = walk.map((s) => [...(s.keys || []).map((k) => `key ${k}`), 'idle',
+                                  `shot ${s.shot}`].join('\n')).join('\n') + '\n';
+  fs.writeFileSync(path.join(work, `${name}-walk.txt`), script);
   // The run ends at the script's end, with the browser still open (exit code 3).
   const run = spawnSync(path.resolve(tarnExe),
-                        ['--headless', '--script', 'pack-walk.txt', '--out', out, 'pack.zip'],
+                        ['--headless', '--script', `${name}-walk.txt`, '--out', out, pack],
                         {cwd: work, env: {...process.env, TZ: 'UTC'}, encoding: 'utf8'});
-  for (const shot of ['pack-cover', 'pack-menu']) {
+  for (const {shot} of walk) {
     if (!fs.existsSync(path.join(out, `${shot}.png`))) {
-      throw new Error(`the headless run of the pack took no shot ${shot}: ${run.stderr}`);
+      throw new Error(`the headless run of ${pack} took no shot ${shot}: ${run.stderr}`);
     }
-    fs.copyFileSync(path.join(out, `${shot}.png`), path.join(expectedDir, `${shot}.png`));
+    fs.copyFileSync(path.join(out, `${shot}.png`), path.join(expectedDir, `${name}-${shot}.png`));
   }
+}
 
+// The same walk in the page, each step's picture the headless host's.
+async function pageWalk(page, name, walk, {check, waitForShot}, what) {
+  for (const step of walk) {
+    for (const k of step.keys || []) await page.keyboard.press(kKeys[k]);
+    if (!await waitForShot(page, `${name}-${step.shot}`)) {
+      check(false, `${what}: the ${step.shot} is the headless host's picture`);
+      return false;
+    }
+  }
+  check(true, `${what}: every step of the walk is the headless host's picture`);
+  return true;
+}
+
+// In the page: whether two PNG files decode to the same pixels.
+async function samePixels(a, b) {
+  const pixels = async (u) => {
+    const img = new Image();
+    img.src = u;
+    await img.decode();
+    const c = document.createElement('canvas');
+    [c.width, c.height] = [img.width, img.height];
+    c.getContext('2d').drawImage(img, 0, 0);
+    return [img.width, img.height, ...c.getContext('2d').getImageData(0, 0, c.width, c.height).data];
+  };
+  const [x, y] = [await pixels(a), await pixels(b)];
+  return x.length === y.length && x.every((v, i) => v === y[i]);
+}
+
+const kZipEntries = [
+  'FILE_ID.DIZ', 'LOGO.ANS', 'ART/', 'ART\\DEEP.ASC', 'INNER.ZIP/', 'INNER.ZIP\\IN.ANS',
+  'INNER.ZIP\\SECOND.ZIP/', 'INNER.ZIP\\SECOND.ZIP\\THIRD.ZIP/',
+  'INNER.ZIP\\SECOND.ZIP\\THIRD.ZIP\\FOURTH.ZIP',
+];
+
+async function openPage(browser, base, viewport, check, what) {
   const page = await browser.newPage();
-  page.on('pageerror', (e) => check(false, `no error in the page with a pack (${e.message || e})`));
+  page.on('pageerror', (e) => check(false, `no error in the page ${what} (${e.message || e})`));
   await page.setViewport(viewport);
   await page.goto(base);
   await page.waitForFunction(() => window.tarn && window.tarn.frames > 0, {timeout: 20000});
+  return page;
+}
 
+async function picked(page, input, file) {
+  await page.evaluate(() => { window.tarn.pack = null; });
+  await (await page.$(input)).uploadFile(file);
+  await page.waitForFunction(() => window.tarn.pack, {timeout: 10000});
+  return page.evaluate(() => window.tarn.pack);
+}
+
+export async function checkPackPage(context) {
+  const {browser, base, work, expectedDir, downloads, viewport, check, waitForShot} = context;
+  fs.writeFileSync(path.join(work, 'pack.zip'), makeZip(kPack));
+  headlessWalk(context, 'pack.zip', 'pack', kZipWalk);
+  const saved = path.join(work, 'LOGO.png');
+  if (!fs.existsSync(saved)) throw new Error('the headless run of pack.zip saved no LOGO.png');
+  fs.copyFileSync(saved, path.join(expectedDir, 'pack-LOGO.png'));
+  // The same pack as a folder, its inner zip a file in it.
+  const folder = path.join(work, 'packdir');
+  for (const [name, bytes] of kPack) {
+    if (name.endsWith('/')) continue;
+    fs.mkdirSync(path.dirname(path.join(folder, name)), {recursive: true});
+    fs.writeFileSync(path.join(folder, name), Buffer.from(bytes, 'latin1'));
+  }
+  headlessWalk(context, 'packdir', 'folder', kFolderWalk);
+
+  const page = await openPage(browser, base, viewport, check, 'with a pack');
   // What the reader refuses, and why, without stopping at it.
   const refused = await page.evaluate(async (bytes) => {
     const zip = await window.tarn.readZip(new Uint8Array(bytes).buffer);
@@ -97,25 +188,67 @@ export async function checkPackPage({browser, base, work, tarnExe, expectedDir, 
     files: ['OK.ANS'],
     refused: ['BZ.ANS: packed with method 12', 'BAD.ANS: broken: its CRC does not match'],
   }), `the page's zip reader refuses other methods and bad CRCs (${JSON.stringify(refused)})`);
+  // A whole pack's limits, here made small: what comes past them is left out, and said.
+  const limited = await page.evaluate(async (bytes, budgets) => {
+    const out = [];
+    for (const budget of budgets) out.push((await window.tarn.readZip(new Uint8Array(bytes), budget)).refused);
+    return out;
+  }, [...makeZip([['A.ANS', 'a'], ['B.ANS', 'bb'], ['C.ANS', 'ccc']])],
+      [{entries: 2, bytes: 100}, {entries: 10, bytes: 2}]);
+  check(JSON.stringify(limited) === JSON.stringify([
+    ['C.ANS: past the page\'s limit of 100,000 entries a pack'],
+    ['B.ANS: past the page\'s limit of 512 MB a pack', 'C.ANS: past the page\'s limit of 512 MB a pack'],
+  ]), `the page's limits for a whole pack leave out what comes past them (${JSON.stringify(limited)})`);
   const notZip = await page.evaluate(
       () => window.tarn.readZip(new Uint8Array(100).buffer).then(() => 'read', (e) => e.message));
   check(notZip === 'not a zip', `bytes that are no zip say so (${notZip})`);
 
-  const input = await page.$('#pack-input');
-  check(input !== null, 'the page has its pack button');
-  await input.uploadFile(zipPath);
-  await page.waitForFunction(() => window.tarn.pack, {timeout: 10000});
-  const entries = await page.evaluate(() => window.tarn.pack.entries);
-  check(JSON.stringify(entries) === JSON.stringify(['FILE_ID.DIZ', 'LOGO.ANS', 'ART/',
-                                                    'ART\\DEEP.ASC']),
-        `the picked zip's files are the drive's entries (${JSON.stringify(entries)})`);
-  check(await waitForShot(page, 'pack-cover'),
-        "the pack's cover is the headless host's cover of the same zip");
-  await page.keyboard.press('Escape');
-  check(await waitForShot(page, 'pack-menu'),
-        "the pack's menu is the headless host's menu of the same zip");
-  const png = await page.evaluate(() => window.tarn.frame.toDataURL());
-  fs.writeFileSync(path.join(work, 'pack-menu-page.png'),
-                   Buffer.from(png.slice(png.indexOf(',') + 1), 'base64'));
+  // A zip picked while the built-in program runs: the pack browser on its files, its zips
+  // inside opened as folders; S saves the piece as the headless host does.
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const zip = await picked(page, '#pack-input', path.join(work, 'pack.zip'));
+  check(JSON.stringify(zip.refused) === JSON.stringify(['INNER.ZIP/../ESCAPED.ASC: climbs out of its zip']),
+        `a name climbing out of its zip is left out (${JSON.stringify(zip.refused)})`);
+  check(JSON.stringify(zip.entries) === JSON.stringify(kZipEntries),
+        `the picked zip's files are the drive's entries, its zips inside as folders ` +
+        `(${JSON.stringify(zip.entries)})`);
+  await pageWalk(page, 'pack', kZipWalk, context, 'a picked zip');
+  const png = path.join(downloads, 'LOGO.png');
+  const arrived = await new Promise((resolve) => {
+    const started = Date.now();
+    const poll = () => fs.existsSync(png) ? resolve(true) :
+        Date.now() - started > 10000 ? resolve(false) : setTimeout(poll, 100);
+    poll();
+  });
+  check(arrived && await page.evaluate(samePixels, `${base}downloads/LOGO.png`,
+                                       `${base}expected/pack-LOGO.png`),
+        'S downloads the piece as LOGO.png, pixel for pixel the headless host\'s');
   await page.close();
+
+  // A folder picked: its subfolders stay folders, and its zip opens as one.
+  const picker = await openPage(browser, base, viewport, check, 'with a folder');
+  const dir = await picked(picker, '#folder-input', folder);
+  const folderEntries = ['ART/', 'ART\\DEEP.ASC', 'FILE_ID.DIZ', 'INNER.ZIP/', 'INNER.ZIP\\IN.ANS',
+                         'INNER.ZIP\\SECOND.ZIP/', 'INNER.ZIP\\SECOND.ZIP\\THIRD.ZIP/',
+                         'INNER.ZIP\\SECOND.ZIP\\THIRD.ZIP\\FOURTH.ZIP/',
+                         'INNER.ZIP\\SECOND.ZIP\\THIRD.ZIP\\FOURTH.ZIP\\LAST.ASC', 'LOGO.ANS'];
+  check(dir.title === 'packdir' && JSON.stringify([...dir.entries].sort()) === JSON.stringify(folderEntries),
+        `the picked folder's files are the drive's entries (${dir.title}: ${JSON.stringify(dir.entries)})`);
+  await pageWalk(picker, 'folder', kFolderWalk, context, 'a picked folder');
+  await picker.close();
+
+  // After the built-in program ended, a pack opens without a reload.
+  const ended = await openPage(browser, base, viewport, check, 'after the end');
+  await ended.keyboard.press('Enter');
+  await waitForShot(ended, 'menu');
+  await ended.keyboard.press('Escape');
+  await ended.waitForFunction(() => window.tarn.ended, {timeout: 20000});
+  await picked(ended, '#pack-input', path.join(work, 'pack.zip'));
+  check(await waitForShot(ended, 'pack-cover') &&
+            await ended.evaluate(() => !window.tarn.ended && !document.body.classList.contains('ended')),
+        'a zip picked after the program ended shows its cover, without a reload');
+  await ended.keyboard.press('Escape');
+  check(await waitForShot(ended, 'pack-menu'), 'and the pack browser takes its keys');
+  await ended.close();
 }

@@ -1,14 +1,23 @@
-// The page takes a pack: a button picks files or a .zip, and files, folders or a .zip dropped
-// on the page do the same. A zip is read here (the page has no libarchive): its central
-// directory, then each entry, stored or deflated (through the browser's DecompressionStream),
-// checked against its CRC. The files then go to the program as its drive.
+// The page takes a pack: its buttons pick files or a .zip, or a folder, and files, folders or a
+// .zip dropped on the page do the same, at any time (while a program runs, or after it ended).
+// A zip is read here (the page has no libarchive): its central directory, then each entry,
+// stored or deflated (through the browser's DecompressionStream), checked against its CRC. A
+// zip inside the pack opens as a folder of its entries, as on the native drive, to four
+// archives deep. The files then go to the program as its drive.
 // What is refused, an entry at a time: encryption, methods other than stored and deflate,
-// entries larger than 64 MB, and entries whose bytes do not match their CRC; zip64 archives and
-// archives split over disks are refused whole. What came and what was refused is on
-// window.tarn.pack.
+// entries larger than 64 MB, entries whose bytes do not match their CRC, names that climb out
+// of their zip, and whatever lies past the page's limits for a whole pack (100,000 entries,
+// 512 MB unpacked, all of it held in memory); zip64 archives and archives split over disks are
+// refused whole. What came and what was refused is on window.tarn.pack.
 (function() {
   'use strict';
-  var kMaxEntryBytes = 64 * 1024 * 1024;  // as the native drive's limit
+  // As the native drive's limits: an entry's size, and how deep archives open inside archives.
+  var kMaxEntryBytes = 64 * 1024 * 1024;
+  var kMaxNesting = 4;
+  // A whole pack's, since the page unpacks every entry up front (the native drive opens an
+  // entry when it is read): a zip of zips can otherwise multiply past any memory.
+  var kMaxPackEntries = 100000;
+  var kMaxPackBytes = 512 * 1024 * 1024;
   var t = window.tarn = window.tarn || {};
 
   var crcTable = null;
@@ -56,11 +65,27 @@
     return out;
   }
 
-  // The files of a zip: [{path (bytes, as the zip spells it), bytes, mtime}], and the entries
-  // refused with why. Throws for what is no zip the page reads.
-  async function readZip(buffer) {
-    var bytes = new Uint8Array(buffer);
-    var view = new DataView(buffer);
+  // What a pack may still take: entries and unpacked bytes.
+  function newBudget() {
+    return {entries: kMaxPackEntries, bytes: kMaxPackBytes};
+  }
+
+  // Why a file of `size` bytes cannot join the pack, or null; takes it from the budget if it can.
+  function spend(budget, size) {
+    if (size > kMaxEntryBytes) return 'larger than 64 MB';
+    if (budget.entries <= 0) return 'past the page\'s limit of 100,000 entries a pack';
+    if (size > budget.bytes) return 'past the page\'s limit of 512 MB a pack';
+    budget.entries--;
+    budget.bytes -= size;
+    return null;
+  }
+
+  // The files of a zip (an ArrayBuffer or bytes): [{path (bytes, as the zip spells it), bytes,
+  // mtime}], and the entries refused with why. Throws for what is no zip the page reads.
+  async function readZip(buffer, budget) {
+    budget = budget || newBudget();
+    var bytes = buffer instanceof Uint8Array ? buffer : new Uint8Array(buffer);
+    var view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     var end = -1;
     for (var i = bytes.length - 22; i >= Math.max(0, bytes.length - 22 - 65535); i--) {
       if (view.getUint32(i, true) === 0x06054b50) {
@@ -99,15 +124,15 @@
       var folder = name.endsWith('/') || name.endsWith('\\');
       var why = null;
       if (folder) {
-        files.push({path: path, bytes: new Uint8Array(0), mtime: dosTime(date, time)});
+        // (A folder its files' paths make anyway: past the limit it is only left unsaid.)
+        if (budget.entries-- > 0) files.push({path: path, bytes: new Uint8Array(0), mtime: dosTime(date, time)});
         continue;
       }
       if (flags & 1) why = 'encrypted';
       else if (method !== 0 && method !== 8) why = 'packed with method ' + method;
-      else if (size > kMaxEntryBytes) why = 'larger than 64 MB';
       else if (local + 30 > bytes.length || view.getUint32(local, true) !== 0x04034b50) {
         why = 'broken: no local header';
-      }
+      } else why = spend(budget, size);
       if (!why) {
         var dataAt = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
         if (dataAt + packed > bytes.length) why = 'broken: cut short';
@@ -166,60 +191,125 @@
     setTimeout(function() { notice.style.opacity = 0; }, 4000);
   }
 
-  // Hands the files to the program: [{path (bytes or text), bytes, mtime}].
-  function handOver(files, title, refused) {
+  var utf8 = new TextEncoder(), latin1 = new TextDecoder('latin1');
+
+  // Path bytes: `folder`/`name`.
+  function joined(folder, name) {
+    var out = new Uint8Array(folder.length + 1 + name.length);
+    out.set(folder);
+    out[folder.length] = 47;  // '/'
+    out.set(name, folder.length + 1);
+    return out;
+  }
+
+  // Whether a name inside a zip leads out of it: from its root, or by '..' above its top.
+  function climbsOut(name) {
+    var depth = 0;
+    for (var part of name.split(/[\/\\]/)) {
+      if (part === '..' && --depth < 0) return true;
+      if (part !== '..' && part !== '.' && part !== '') depth++;
+    }
+    return /^[\/\\]/.test(name);
+  }
+
+  // The zips among `files` as folders of their entries, as the native drive lists them: to
+  // kMaxNesting archives deep, the pack itself counted when it is a zip. A file named .zip
+  // that is none stays a file, and why goes to `unopened`.
+  async function openInnerZips(files, depth, budget, refused, unopened) {
+    if (depth >= kMaxNesting) return files;
+    var out = [];
+    for (var f of files) {
+      var name = latin1.decode(f.path);
+      if (!/\.zip$/i.test(name)) {
+        out.push(f);
+        continue;
+      }
+      var zip;
+      try {
+        zip = await readZip(f.bytes, budget);
+      } catch (e) {
+        unopened.push(name + ': ' + e.message);
+        out.push(f);
+        continue;
+      }
+      budget.bytes += f.bytes.length;  // the zip itself is not kept, only what it holds
+      var inside = [], said = [], kept = [];
+      for (var entry of zip.files) {
+        if (climbsOut(latin1.decode(entry.path))) said.push(latin1.decode(entry.path) + ': climbs out of its zip');
+        else inside.push(entry);
+      }
+      inside = await openInnerZips(inside, depth + 1, budget, said, kept);
+      var prefix = function(line) { return name + '/' + line; };
+      refused.push.apply(refused, zip.refused.concat(said).map(prefix));
+      unopened.push.apply(unopened, kept.map(prefix));
+      out.push({path: joined(f.path, new Uint8Array(0)), bytes: new Uint8Array(0), mtime: f.mtime});
+      for (var g of inside) out.push({path: joined(f.path, g.path), bytes: g.bytes, mtime: g.mtime});
+    }
+    return out;
+  }
+
+  // Hands the files to the program: [{path (bytes), bytes, mtime}]. The running program makes
+  // way for the pack browser; after the program ended, the machine starts again on the pack.
+  function handOver(files, title, refused, unopened) {
     var M = window.Module;
-    if (!M || !M._tarn_pack_open || t.ended) {
-      say('the page is not running; reload it to open a pack');
+    if (!M || !M._tarn_pack_open) {
+      say('tarn is not running yet; open the pack once it shows');
       return;
     }
-    var utf8 = new TextEncoder();
     M._tarn_pack_begin();
     for (var f of files) {
-      var path = typeof f.path === 'string' ? utf8.encode(f.path) : f.path;
-      var block = M._malloc(path.length + f.bytes.length + 1);
-      M.HEAPU8.set(path, block);
-      M.HEAPU8.set(f.bytes, block + path.length);
-      M._tarn_pack_add(block, path.length, block + path.length, f.bytes.length, f.mtime);
+      var block = M._malloc(f.path.length + f.bytes.length + 1);
+      if (!block) throw new Error('the page ran out of memory for this pack');
+      M.HEAPU8.set(f.path, block);
+      M.HEAPU8.set(f.bytes, block + f.path.length);
+      M._tarn_pack_add(block, f.path.length, block + f.path.length, f.bytes.length, f.mtime);
       M._free(block);
     }
     var titleBytes = utf8.encode(title + '\0');
     var titleAt = M._malloc(titleBytes.length);
+    if (!titleAt) throw new Error('the page ran out of memory for this pack');
     M.HEAPU8.set(titleBytes, titleAt);
     var listing = M.UTF8ToString(M._tarn_pack_open(titleAt));
     M._free(titleAt);
     var entries = listing.split('\n').filter(function(line) { return line.length > 0; });
-    t.pack = {title: title, entries: entries, refused: refused};
+    t.pack = {title: title, entries: entries, refused: refused, unopened: unopened};
     if (entries.length === 0) say(title + ' holds nothing to show');
     else if (refused.length > 0) say(refused.length + ' files of ' + title + ' left out: ' + refused[0]);
+    else if (unopened.length > 0) say('not opened as a folder: ' + unopened[0]);
+    if (entries.length > 0 && t.ended) t.reopen();
+    else if (t.wake) t.wake();  // the running program makes way at once
     document.getElementById('screen').focus();
   }
 
   // Picked or dropped files: one .zip is read as the pack; anything else is the pack as it is.
   async function open(items) {
     if (items.length === 0) return;
+    var budget = newBudget(), refused = [], unopened = [];
     try {
+      var files = [], title, depth = 0;
       if (items.length === 1 && /\.zip$/i.test(items[0].file.name)) {
-        var zip = await readZip(await items[0].file.arrayBuffer());
-        handOver(zip.files, items[0].file.name, zip.refused);
-        return;
-      }
-      var files = [], refused = [];
-      for (var item of items) {
-        if (item.file.size > kMaxEntryBytes) {
-          refused.push(item.path + ': larger than 64 MB');
-          continue;
+        var zip = await readZip(await items[0].file.arrayBuffer(), budget);
+        files = zip.files;
+        refused = zip.refused;
+        title = items[0].file.name;
+        depth = 1;
+      } else {
+        // One folder, dropped or picked: its files are the pack, and its name the pack's.
+        var top = items[0].path.split('/')[0];
+        var oneFolder = items.every(function(item) { return item.path.startsWith(top + '/'); });
+        for (var item of items) {
+          var why = spend(budget, item.file.size);
+          if (why) {
+            refused.push(item.path + ': ' + why);
+            continue;
+          }
+          files.push({path: utf8.encode(oneFolder ? item.path.substring(top.length + 1) : item.path),
+                      bytes: new Uint8Array(await item.file.arrayBuffer()),
+                      mtime: Math.floor(item.file.lastModified / 1000)});
         }
-        files.push({path: item.path, bytes: new Uint8Array(await item.file.arrayBuffer()),
-                    mtime: Math.floor(item.file.lastModified / 1000)});
+        title = oneFolder ? top : items.length === 1 ? items[0].path : 'files';
       }
-      // One folder, dropped or picked: its files are the pack, and its name the pack's.
-      var top = items[0].path.split('/')[0];
-      var oneFolder = items.every(function(item) { return item.path.startsWith(top + '/'); });
-      if (oneFolder) {
-        for (var f of files) f.path = f.path.substring(top.length + 1);
-      }
-      handOver(files, oneFolder ? top : items.length === 1 ? items[0].path : 'files', refused);
+      handOver(await openInnerZips(files, depth, budget, refused, unopened), title, refused, unopened);
     } catch (e) {
       say((items.length === 1 ? items[0].file.name + ': ' : '') + e.message);
       t.pack = {error: e.message};
@@ -228,29 +318,39 @@
 
   t.openPackFiles = open;
   t.readZip = readZip;
+  t.crc32 = crc32;  // the page's PNGs' too
 
   document.addEventListener('DOMContentLoaded', function() {
-    var input = document.createElement('input');
-    input.type = 'file';
-    input.multiple = true;
-    input.id = 'pack-input';
-    input.style.display = 'none';
-    input.addEventListener('change', function() {
-      var picked = Array.from(input.files).map(function(file) {
-        return {file: file, path: file.webkitRelativePath || file.name};
+    // Two pickers side by side: files (or a .zip), and a folder with its subfolders.
+    var bar = document.createElement('div');
+    bar.style.cssText = 'position:fixed;right:0.5em;bottom:0.5em;display:flex;gap:0.4em;opacity:0.6';
+    document.body.appendChild(bar);
+    var picker = function(id, label, title, folder) {
+      var input = document.createElement('input');
+      input.type = 'file';
+      input.multiple = true;
+      input.webkitdirectory = folder;
+      input.id = id;
+      input.style.display = 'none';
+      input.addEventListener('change', function() {
+        var picked = Array.from(input.files).map(function(file) {
+          return {file: file, path: file.webkitRelativePath || file.name};
+        });
+        input.value = '';
+        open(picked);
       });
-      input.value = '';
-      open(picked);
-    });
-    var button = document.createElement('button');
-    button.id = 'pack-button';
-    button.textContent = 'Open a pack';
-    button.title = 'Pick art files or a .zip to browse (or drop them on the page)';
-    button.style.cssText = 'position:fixed;right:0.5em;bottom:0.5em;opacity:0.6;' +
-                           'font:13px sans-serif;background:#222;color:#ccc;border:1px solid #444';
-    button.addEventListener('click', function() { input.click(); });
-    document.body.appendChild(input);
-    document.body.appendChild(button);
+      var button = document.createElement('button');
+      button.id = id.replace('input', 'button');
+      button.textContent = label;
+      button.title = title;
+      button.style.cssText = 'font:13px sans-serif;background:#222;color:#ccc;border:1px solid #444';
+      button.addEventListener('click', function() { input.click(); });
+      bar.appendChild(input);
+      bar.appendChild(button);
+    };
+    picker('pack-input', 'Open a pack', 'Pick art files or a .zip to browse (or drop them on the page)',
+           false);
+    picker('folder-input', 'Open a folder', 'Pick a folder of art to browse, with its subfolders', true);
 
     document.addEventListener('dragover', function(e) { e.preventDefault(); });
     document.addEventListener('drop', async function(e) {

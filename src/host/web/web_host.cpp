@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -36,7 +37,19 @@ void tarn_web_screenshot();
 void tarn_web_pointer_hidden(int hidden);
 void tarn_web_end_screen(const char* html, int code);
 void tarn_web_notice(const char* text);
+void tarn_web_wake();
 }
+
+// Sleeps `ms` milliseconds, or less when input comes (tarn_web_wake).
+EM_ASYNC_JS(void, tarn_web_sleep, (int ms), { await window.tarn.sleep(ms); });
+
+// A picture the program saves, as a PNG made by the page (web_library.js, with the browser's
+// own deflate, which the page has where it lacks zlib); the program waits here as it would in
+// a write to disk. Returns the file in memory of malloc's, its size in *size; null when the
+// browser cannot make it.
+EM_ASYNC_JS(std::uint8_t*, tarn_web_encode_png,
+            (const std::uint32_t* pixels, int width, int height, int* size),
+            { return window.tarn.pngAt(pixels, width, height, size); });
 
 namespace tarn::host {
 namespace {
@@ -47,8 +60,27 @@ std::int64_t WallNsNow() {
   return static_cast<std::int64_t>(emscripten_get_now() * 1e6);
 }
 
+bool EncodePagePng(std::span<const std::uint32_t> pixels, int width, int height,
+                   std::vector<std::uint8_t>& file) {
+  if (width <= 0 || height <= 0 || pixels.size() < static_cast<std::size_t>(width) * height) {
+    return false;
+  }
+  int size = 0;
+  std::uint8_t* made = tarn_web_encode_png(pixels.data(), width, height, &size);
+  if (made == nullptr) return false;
+  file.assign(made, made + size);
+  std::free(made);
+  return true;
+}
+
 // The longest the program may run without giving the page its event loop, when it is behind.
 constexpr std::int64_t kMaxBusyNs = 50'000'000;
+
+// After this many frames without a change the page wakes only every kFramesPerWake frames, and
+// the machine runs the frames it slept through at once: an idle screen costs the page a
+// quarter of the wake-ups. Input wakes it at once and paces every frame again.
+constexpr int kQuietFrames = 8;
+constexpr int kFramesPerWake = 4;
 
 // How far the clock must run ahead of the frames for the decoder's warm-up to hide in the wait.
 constexpr std::int64_t kWarmUpWorth_ns = 100'000'000;
@@ -80,11 +112,22 @@ class WebLink final : public platform::HostLink {
     }
     const std::int64_t now = WallNsNow();
     const std::int64_t due = pacer_.FrameDue(*pc_, now);
-    if (due > now) {
-      emscripten_sleep(static_cast<unsigned>((due - now + 999'999) / 1'000'000));
+    quiet_frames_ = changed ? 0 : quiet_frames_ + 1;
+    std::int64_t until = due;
+    if (due > now && quiet_frames_ >= kQuietFrames) {
+      constexpr auto kFrameNs = static_cast<std::int64_t>(platform::vga_timing::RetraceStartNs(1) -
+                                                          platform::vga_timing::RetraceStartNs(0));
+      until += (kFramesPerWake - 1) * kFrameNs;
+    }
+    if (until > now) {
+      for (std::int64_t at = now; at < until; at = WallNsNow()) {
+        tarn_web_sleep(static_cast<int>((until - at + 999'999) / 1'000'000));
+        // Input ends the frames slept through; the frame itself still waits for its retrace.
+        if (quiet_frames_ == 0) until = due;
+      }
       last_yield_ns_ = WallNsNow();
     } else if (now - last_yield_ns_ > kMaxBusyNs) {
-      emscripten_sleep(0);
+      tarn_web_sleep(0);
       last_yield_ns_ = WallNsNow();
     }
     if (changed || !drawn_ || relayout_) {
@@ -103,6 +146,12 @@ class WebLink final : public platform::HostLink {
   }
 
   void OnInputWait() override {}
+
+  // Input came: the sleep ends, and the frames after it are paced one by one.
+  void Wake() {
+    quiet_frames_ = 0;
+    tarn_web_wake();
+  }
 
   // A player of the host's own, never heard: loading a one-pattern module once makes the
   // decoder build the tables every later module shares.
@@ -237,6 +286,7 @@ class WebLink final : public platform::HostLink {
   bool relayout_ = false;
   bool pointer_hidden_ = false;
   bool decoder_warm_ = false;
+  int quiet_frames_ = 0;  // frames in a row without a change
   WheelKeys wheel_;
   TouchGestures touch_;
 };
@@ -247,11 +297,13 @@ platform::ModulePlayer* g_player = nullptr;
 WebLink g_link;
 
 EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+  g_link.Wake();
   // A key the page takes does nothing in the browser; the browser's own keys are left to it.
   return g_link.Key(*e) ? EM_TRUE : EM_FALSE;
 }
 EM_BOOL OnKeyUp(int, const EmscriptenKeyboardEvent* e, void*) {
   g_link.KeyUp(*e);
+  g_link.Wake();
   return EM_FALSE;
 }
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
@@ -261,25 +313,30 @@ EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void*) {
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
   const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
   g_link.Mouse(e->targetX, e->targetY, down ? e->button : -1);
+  g_link.Wake();
   return down ? EM_TRUE : EM_FALSE;
 }
 // Let go anywhere on the page, so a drag off the canvas does not leave the button held.
 EM_BOOL OnMouseUp(int, const EmscriptenMouseEvent* e, void*) {
   g_link.MouseUp(e->button);
+  g_link.Wake();
   return EM_FALSE;
 }
 EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void*) {
   g_link.Wheel(e->deltaY, static_cast<int>(e->deltaMode));
+  g_link.Wake();
   return EM_TRUE;
 }
 // Taking the touches keeps the browser from scrolling or zooming the page under the finger and
 // from making mouse events of them as well.
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
   g_link.Touch(type, *e);
+  g_link.Wake();
   return EM_TRUE;
 }
 EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
   g_link.Resized();
+  g_link.Wake();
   return EM_FALSE;
 }
 
@@ -332,6 +389,7 @@ std::string EndScreenHtml(const platform::Machine& pc) {
 // The page's key bar.
 extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_press(const char* code) {
   if (code != nullptr) tarn::host::g_link.PressCode(code);
+  tarn::host::g_link.Wake();
 }
 
 // The page has offered the picture of Ctrl+F5 as a download (or could not make it).
@@ -351,6 +409,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_mix(std::int16_t* out, int frames)
 // Called by the page when it must draw the picture again (its WebGL context came back).
 extern "C" EMSCRIPTEN_KEEPALIVE void tarn_web_redraw() {
   tarn::host::g_link.Resized();
+  tarn::host::g_link.Wake();
 }
 
 namespace tarn::host {
@@ -358,7 +417,9 @@ namespace tarn::host {
 int RunWeb(const ProgramEntry& program, const HostOptions& host_options) {
   const std::uint32_t rate_hz = tarn_web_audio_rate();
   WebLink& link = g_link;
-  platform::Machine pc(link, HostMachineOptions(host_options, rate_hz));
+  platform::MachineOptions options = HostMachineOptions(host_options, rate_hz);
+  options.encode_picture = EncodePagePng;
+  platform::Machine pc(link, options);
   g_player = &pc.player;
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnKeyDown);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, false, OnKeyUp);

@@ -30,6 +30,76 @@ mergeInto(LibraryManager.library, {
         if (t.webgl) return tarnGl.canvas(t.webgl);
         return t.canvas.getContext('2d').getImageData(0, 0, t.canvas.width, t.canvas.height);
       };
+      // A picture the program saves (0x00RRGGBB pixels) as a PNG file: its colours as a palette
+      // (a text-mode picture has a handful), rows unfiltered, compressed by the browser's own
+      // deflate, which makes a 5,000-row piece a file of a few hundred KB rather than the tens of
+      // MB of stored blocks. Resolves to the file's bytes.
+      t.encodePng = async function(pixels, width, height) {
+        var index = new Map(), colours = [];
+        for (var i = 0, last = -1; i < pixels.length && colours.length <= 256; i++) {
+          if (pixels[i] === last || index.has(last = pixels[i] & 0xFFFFFF)) continue;
+          index.set(last, colours.length);
+          colours.push(last);
+        }
+        // 4 bits a pixel for up to 16 colours, as the other hosts write them; RGB past 256.
+        var rgb = colours.length > 256, bits = colours.length <= 16 ? 4 : 8;
+        var stride = rgb ? width * 3 : (width * bits + 7) >> 3;
+        var rows = new Uint8Array((stride + 1) * height);  // each row after its filter byte, 0
+        for (var y = 0, p = 0; y < height; y++) {
+          for (var x = 0, o = y * (stride + 1) + 1; x < width; x++) {
+            var c = pixels[p++] & 0xFFFFFF;
+            if (rgb) rows.set([c >> 16, c >> 8 & 255, c & 255], o + 3 * x);
+            else if (bits === 8) rows[o + x] = index.get(c);
+            else rows[o + (x >> 1)] |= x & 1 ? index.get(c) : index.get(c) << 4;
+          }
+        }
+        var chunk = function(type, data) {
+          var out = new Uint8Array(data.length + 12), view = new DataView(out.buffer);
+          view.setUint32(0, data.length);
+          for (var k = 0; k < 4; k++) out[4 + k] = type.charCodeAt(k);
+          out.set(data, 8);
+          view.setUint32(data.length + 8, t.crc32(out.subarray(4, data.length + 8)));
+          return out;
+        };
+        var head = new Uint8Array(13), view = new DataView(head.buffer);
+        view.setUint32(0, width);
+        view.setUint32(4, height);
+        head.set([bits, rgb ? 2 : 3], 8);  // RGB or palette; deflate, no filter, no interlace
+        var palette = new Uint8Array(rgb ? 0 : colours.length * 3);
+        colours.forEach(function(c, k) { if (!rgb) palette.set([c >> 16, c >> 8 & 255, c & 255], 3 * k); });
+        var packed = new Blob([rows]).stream().pipeThrough(new CompressionStream('deflate'));
+        var parts = [new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]), chunk('IHDR', head)];
+        if (!rgb) parts.push(chunk('PLTE', palette));
+        parts.push(chunk('IDAT', new Uint8Array(await new Response(packed).arrayBuffer())),
+                   chunk('IEND', new Uint8Array(0)));
+        return new Uint8Array(await new Blob(parts).arrayBuffer());
+      };
+      // The same from the program's memory, to it: the file's address (malloc's) and its size.
+      t.pngAt = async function(pixels, width, height, size) {
+        try {
+          var file = await t.encodePng(HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height),
+                                       width, height);
+          var at = _malloc(file.length);
+          if (at) HEAPU8.set(file, at);
+          HEAP32[size >> 2] = file.length;
+          return at;
+        } catch (e) {
+          console.warn('tarn: the picture could not be made: ' + e);
+          return 0;
+        }
+      };
+      // The program's sleep between frames, which input cuts short (tarn_web_wake).
+      t.sleeps = 0;
+      t.sleep = function(ms) {
+        t.sleeps++;
+        return new Promise(function(resolve) {
+          var timer = setTimeout(t.wake = function() {
+            clearTimeout(timer);
+            t.wake = null;
+            resolve();
+          }, ms);
+        });
+      };
       t.frames = 0;
       t.downloads = [];
       t.drawnMs = [];
@@ -55,51 +125,6 @@ mergeInto(LibraryManager.library, {
         window.tarn.hintTimer = setTimeout(function() { h.style.opacity = 0; }, 8000);
       }
     },
-    // Runs in the audio thread: a ring of stereo frames the page keeps filled, played out 128
-    // frames at a time; silence when it runs dry.
-    feedProcessor: [
-      'class TarnFeed extends AudioWorkletProcessor {',
-      '  constructor(options) {',
-      '    super();',
-      '    this.target = options.processorOptions.target;',
-      '    this.frames = 4 * this.target;',
-      '    this.left = new Float32Array(this.frames);',
-      '    this.right = new Float32Array(this.frames);',
-      '    this.read = 0; this.fill = 0; this.asked = 0;',
-      '    this.port.onmessage = (e) => {',
-      '      const pcm = e.data, n = Math.min(pcm.length / 2, this.frames - this.fill);',
-      '      this.asked = Math.max(0, this.asked - pcm.length / 2);',
-      '      let w = (this.read + this.fill) % this.frames;',
-      '      for (let i = 0; i < n; ++i) {',
-      '        this.left[w] = pcm[2 * i] / 32768; this.right[w] = pcm[2 * i + 1] / 32768;',
-      '        if (++w === this.frames) w = 0;',
-      '      }',
-      '      this.fill += n;',
-      '    };',
-      '  }',
-      '  process(inputs, outputs) {',
-      '    const left = outputs[0][0], right = outputs[0][1] || left, n = left.length;',
-      '    let done = 0;',
-      '    // Whole runs of the ring at a time: at most two, where it wraps.',
-      '    while (done < n && this.fill > 0) {',
-      '      const run = Math.min(n - done, this.fill, this.frames - this.read);',
-      '      left.set(this.left.subarray(this.read, this.read + run), done);',
-      '      right.set(this.right.subarray(this.read, this.read + run), done);',
-      '      done += run; this.fill -= run;',
-      '      this.read = (this.read + run) % this.frames;',
-      '    }',
-      '    if (done < n) { left.fill(0, done); right.fill(0, done); }',
-      '    if (this.fill + this.asked < this.target / 2) {',
-      '      const need = this.target - this.fill - this.asked;',
-      '      this.asked += need;',
-      '      // queued: what is mixed and not yet heard, how far the music runs ahead.',
-      '      this.port.postMessage({need: need, queued: this.fill + this.asked});',
-      '    }',
-      '    return true;',
-      '  }',
-      '}',
-      'registerProcessor("tarn-feed", TarnFeed);',
-    ].join('\n'),
     download: function(blob, name) {
       var url = URL.createObjectURL(blob);
       var a = document.createElement('a');
@@ -127,39 +152,43 @@ mergeInto(LibraryManager.library, {
     try { ctx = new Ctx({latencyHint: 'interactive'}); } catch (e) {
       return noSound('the browser would not open an audio output');
     }
-    if (!ctx.audioWorklet) {
-      ctx.close();
-      return noSound('browsers run audio worklets only for pages from https or localhost');
-    }
     t.audio = ctx;
     t.analyser = ctx.createAnalyser();
     t.analyser.fftSize = 2048;
     t.analyser.connect(ctx.destination);
-    var maxFrames = 8192;
-    var buffer = _malloc(maxFrames * 4);
-    // The worklet asks for frames as its ring runs low, half its target at a time (40 ms: fewer
-    // wake-ups of the page); the player mixes them here, so the music is never more than the
-    // target ahead of what is heard.
-    var url = URL.createObjectURL(new Blob([tarnPage.feedProcessor], {type: 'text/javascript'}));
-    ctx.audioWorklet.addModule(url).then(function() {
-      URL.revokeObjectURL(url);
-      if (ctx.state === 'closed') return;
-      var node = new AudioWorkletNode(ctx, 'tarn-feed', {
-        numberOfInputs: 0, outputChannelCount: [2],
-        processorOptions: {target: Math.round(ctx.sampleRate * 0.08)},
-      });
-      node.port.onmessage = function(e) {
-        t.audioQueued = e.data.queued;
-        for (var left = e.data.need | 0; left > 0; left -= maxFrames) {
-          var frames = Math.min(left, maxFrames);
-          _tarn_web_mix(buffer, frames);
-          var pcm = HEAP16.slice(buffer >> 1, (buffer >> 1) + frames * 2);
-          node.port.postMessage(pcm, [pcm.buffer]);
+    // The player mixes 40 ms at a time into a buffer the browser plays from the frame the last
+    // one ends at; as one ends the next is mixed, so the music runs at most 80 ms ahead of what
+    // is heard, and nothing of the page's runs on the audio thread (an audio worklet cost the
+    // idle page two per cent of a core more, in its thread and the browser's hops to it).
+    var rate = ctx.sampleRate, chunk = Math.round(rate * 0.04), lead = 2 * chunk;
+    var mixed = _malloc(chunk * 4);
+    var next = 0;  // the context's frame the next buffer starts at
+    var stopped = false;
+    var spare = [];  // buffers played out, to mix into again (making one costs more than mixing it)
+    var topUp = function(ended) {
+      if (stopped) return;
+      if (ended && ended.target) spare.push(ended.target.buffer);
+      var now = Math.ceil(ctx.currentTime * rate);
+      if (next < now) next = now + (chunk >> 2);  // ran dry (the page was held up): start just ahead
+      for (; next + chunk <= now + lead; next += chunk) {
+        _tarn_web_mix(mixed, chunk);
+        var pcm = HEAP16.subarray(mixed >> 1, (mixed >> 1) + 2 * chunk);
+        var buffer = spare.pop() || ctx.createBuffer(2, chunk, rate);
+        var left = buffer.getChannelData(0), right = buffer.getChannelData(1);
+        for (var i = 0; i < chunk; i++) {
+          left[i] = pcm[2 * i] / 32768;
+          right[i] = pcm[2 * i + 1] / 32768;
         }
-      };
-      node.connect(t.analyser);
-      t.audioNode = node;
-    }).catch(function(e) { noSound('the audio worklet did not start (' + e + ')'); });
+        var source = ctx.createBufferSource();
+        source.buffer = buffer;
+        source.connect(t.analyser);
+        source.onended = topUp;
+        source.start(next / rate);
+      }
+      // What is mixed and not yet heard: how far the music runs ahead.
+      t.audioQueued = next - now;
+    };
+    topUp();
     // Browsers start sound only after a gesture: the first key, click or tap.
     var resume = function() {
       if (ctx.state === 'suspended') ctx.resume();
@@ -176,7 +205,9 @@ mergeInto(LibraryManager.library, {
       gestures.forEach(function(g) { document.removeEventListener(g, resume, true); });
       ctx.onstatechange = null;
       tarnPage.hint('');
+      stopped = true;
       ctx.close();
+      _free(mixed);
     };
     return ctx.sampleRate >>> 0;
   },
@@ -198,8 +229,9 @@ mergeInto(LibraryManager.library, {
   tarn_web_present: function(pixels, frameW, frameH, x, y, w, h, stageW, stageH, mode, fresh) {
     var t = window.tarn;
     if (t.frames === 0) tarnPage.started();
-    // When each of the first frames was drawn, for the start-up measurement.
-    if (t.frames++ < 64) t.drawnMs.push(performance.now());
+    // When each of the first frames was drawn, for the start-up measurement, and the last.
+    t.presentedMs = performance.now();
+    if (t.frames++ < 64) t.drawnMs.push(t.presentedMs);
     if (t.webgl) return tarnGl.present(t.webgl, pixels, frameW, x, y, w, h, stageW, mode, fresh);
     if (t.frame.width !== frameW || t.frame.height !== frameH) {
       t.frame.width = frameW;
@@ -232,6 +264,10 @@ mergeInto(LibraryManager.library, {
     }
     ctx.imageSmoothingEnabled = mode === 0 && (w !== stageW || h !== stageH);
     ctx.drawImage(source, x, y, w, h);
+  },
+
+  tarn_web_wake: function() {
+    if (window.tarn.wake) window.tarn.wake();
   },
 
   tarn_web_pointer_hidden: function(hidden) {
@@ -281,5 +317,12 @@ mergeInto(LibraryManager.library, {
     if (t.stopAudio) t.stopAudio();
     t.exitCode = code;
     t.ended = true;
+    // A pack given to the ended page: the picture comes back and the machine starts on it.
+    t.reopen = function() {
+      document.body.classList.remove('ended');
+      t.canvas.style.display = '';
+      t.ended = false;
+      ccall('tarn_web_run_packs', null, [], [], {async: true});
+    };
   },
 });
