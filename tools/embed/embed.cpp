@@ -1,4 +1,5 @@
-// Turns a binary file into a C++ source that defines it as a byte array.
+// Turns a binary file, or some byte ranges of it, into a C++ source that defines them as a byte
+// array.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -6,8 +7,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tarn_embed INPUT SYMBOL OUTPUT.cpp\n");
+  if (argc < 4 || argc % 2 != 0) {
+    std::fprintf(stderr, "usage: tarn_embed INPUT SYMBOL OUTPUT.cpp [FIRST LENGTH]...\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -15,7 +16,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarn_embed: cannot read %s\n", argv[1]);
     return 1;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)), {});
+  // The ranges, in order, one after another; none given is the whole file.
+  std::vector<unsigned char> bytes = argc == 4 ? file : std::vector<unsigned char>{};
+  for (int a = 4; a + 1 < argc; a += 2) {
+    const std::size_t first = std::stoul(argv[a]), length = std::stoul(argv[a + 1]);
+    if (first > file.size() || length > file.size() - first) {
+      std::fprintf(stderr, "tarn_embed: %s holds no bytes %zu to %zu\n", argv[1], first,
+                   first + length);
+      return 1;
+    }
+    bytes.insert(bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(first),
+                 file.begin() + static_cast<std::ptrdiff_t>(first + length));
+  }
   std::string text = "#include <cstddef>\nextern const unsigned char " + std::string(argv[2]) +
                      "[];\nextern const std::size_t " + argv[2] +
                      "Size;\nalignas(16) const unsigned char " + argv[2] + "[] = {";

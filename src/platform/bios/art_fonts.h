@@ -4,27 +4,13 @@
 // them in effect.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
-extern const unsigned char kArtFont8x16[];
-extern const std::size_t kArtFont8x16Size;
-extern const unsigned char kArtFont8x14[];
-extern const std::size_t kArtFont8x14Size;
-extern const unsigned char kArtFont8x8[];
-extern const std::size_t kArtFont8x8Size;
-
 namespace tarn::platform {
 
-inline std::span<const std::uint8_t, 256 * 16> ArtFont8x16() {
-  return std::span<const std::uint8_t, 256 * 16>(kArtFont8x16, 256 * 16);
-}
-inline std::span<const std::uint8_t, 256 * 14> ArtFont8x14() {
-  return std::span<const std::uint8_t, 256 * 14>(kArtFont8x14, 256 * 14);
-}
-inline std::span<const std::uint8_t, 256 * 8> ArtFont8x8() {
-  return std::span<const std::uint8_t, 256 * 8>(kArtFont8x8, 256 * 8);
-}
+std::span<const std::uint8_t, 256 * 16> ArtFont8x16();
+std::span<const std::uint8_t, 256 * 14> ArtFont8x14();
+std::span<const std::uint8_t, 256 * 8> ArtFont8x8();
 
 }  // namespace tarn::platform
