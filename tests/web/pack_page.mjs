@@ -236,6 +236,23 @@ export async function checkPackPage(context) {
   check(dir.title === 'packdir' && JSON.stringify([...dir.entries].sort()) === JSON.stringify(folderEntries),
         `the picked folder's files are the drive's entries (${dir.title}: ${JSON.stringify(dir.entries)})`);
   await pageWalk(picker, 'folder', kFolderWalk, context, 'a picked folder');
+  // The pickers go while the pointer rests, so the picture's bottom line shows under them, and
+  // come back when it moves.
+  const at = await picker.evaluate(() => {
+    const r = document.getElementById('folder-button').getBoundingClientRect();
+    return {x: r.x + r.width / 2, y: r.y + r.height / 2};
+  });
+  const under = () => picker.evaluate(({x, y}) => {
+    const e = document.elementFromPoint(x, y);
+    return e ? e.id || e.tagName : '';
+  }, at);
+  await picker.mouse.move(at.x - 300, at.y - 300);
+  await new Promise((resolve) => setTimeout(resolve, 3600));
+  const resting = await under();
+  await picker.mouse.move(at.x, at.y);
+  const moved = await under();
+  check(resting === 'screen' && moved === 'folder-button',
+        `the pickers go while the pointer rests and come back when it moves (${resting}, ${moved})`);
   await picker.close();
 
   // After the built-in program ended, a pack opens without a reload.

@@ -323,8 +323,25 @@
   document.addEventListener('DOMContentLoaded', function() {
     // Two pickers side by side: files (or a .zip), and a folder with its subfolders.
     var bar = document.createElement('div');
-    bar.style.cssText = 'position:fixed;right:0.5em;bottom:0.5em;display:flex;gap:0.4em;opacity:0.6';
+    bar.style.cssText = 'position:fixed;right:0.5em;bottom:0.5em;display:flex;gap:0.4em;opacity:0.6;' +
+                        'transition:opacity 0.4s';
     document.body.appendChild(bar);
+    // The pickers sit over the picture's bottom line, so they go when the pointer rests and come
+    // back when it moves; while they are gone a click reaches the picture under them.
+    var resting = 0;
+    var show = function() {
+      bar.style.opacity = '0.6';
+      bar.style.pointerEvents = '';
+      clearTimeout(resting);
+      resting = setTimeout(function() {
+        if (bar.matches(':hover') || bar.contains(document.activeElement)) return show();
+        bar.style.opacity = '0';
+        bar.style.pointerEvents = 'none';
+      }, 3000);
+    };
+    document.addEventListener('pointermove', show);
+    bar.addEventListener('focusin', show);
+    show();
     var picker = function(id, label, title, folder) {
       var input = document.createElement('input');
       input.type = 'file';
