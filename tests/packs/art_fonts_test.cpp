@@ -202,6 +202,14 @@ TEST_F(ArtFontsTest, LineCharactersAreDrawnAsAnsiloveDrawsThem) {
     EXPECT_GE(compared, t.corpus ? 300 : 49 * 12);
     ExpectLineCellsAsAnsilove(picture, picture.height, shown.saved, theirs, t.dots, t.lines,
                               t.their_lines, "saved");
+    // The export draws the piece as the viewer saves it.
+    const ProcessResult exported =
+        RunProcess({TARN_EXE, "--export", "export", file.string()}, dir_.path());
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    const Pixels exported_png =
+        DecodePng(Bytes(dir_ / "export" / (file.filename().string() + ".png")));
+    EXPECT_TRUE(exported_png.width == shown.saved.width && exported_png.rgb == shown.saved.rgb)
+        << "the exported picture is not the saved one";
     // Letters are ours: the screen's letter row is the adapter's own font's.
     if (!t.corpus) {
       const formats::Image own = formats::Render(
