@@ -14,7 +14,7 @@ import zlib from 'node:zlib';
 
 import puppeteer, {KnownDevices} from 'puppeteer-core';
 
-import {checkPackPage} from './pack_page.mjs';
+import {checkPackPage, samePixels} from './pack_page.mjs';
 
 const [siteArg, tarnExe] = process.argv.slice(2);
 if (!siteArg || !tarnExe) {
@@ -605,19 +605,9 @@ try {
       await page.keyboard.up('Control');
       const png = await waitForFile(() => fs.readdirSync(downloads).find(
           (f) => /^tarn-\d{4}-\d\d-\d\d-\d{6}\.png$/.test(f)));
-      check(png !== undefined && await page.evaluate(async (a, b) => {
-        const pixels = async (u) => {
-          const img = new Image();
-          img.src = u;
-          await img.decode();
-          const c = document.createElement('canvas');
-          [c.width, c.height] = [img.width, img.height];
-          c.getContext('2d').drawImage(img, 0, 0);
-          return c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        };
-        const [x, y] = [await pixels(a), await pixels(b)];
-        return x.length === y.length && x.every((v, i) => v === y[i]);
-      }, `${base}downloads/${png}`, `${base}expected/title.png`),
+      check(png !== undefined && await page.evaluate(samePixels,
+                                                     `${base}downloads/${png}`,
+                                                     `${base}expected/title.png`),
             `Ctrl+F5 downloads the picture as ${png}`);
       check(await page.evaluate(() => document.getElementById('notice').textContent) ===
                 `saved ${png}`,

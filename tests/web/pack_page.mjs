@@ -125,7 +125,7 @@ async function pageWalk(page, name, walk, {check, waitForShot}, what) {
 }
 
 // In the page: whether two PNG files decode to the same pixels.
-async function samePixels(a, b) {
+export async function samePixels(a, b) {
   const pixels = async (u) => {
     const img = new Image();
     img.src = u;
